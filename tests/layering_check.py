@@ -53,7 +53,7 @@ SYSTEM_HEADERS = {
     "platform/posix": ["dirent.h", "dlfcn.h", "fcntl.h", "fnmatch.h", "ifaddrs.h", "linux/close_range.h", "net/if.h",
                        "poll.h", "pthread.h", "signal.h", "spawn.h", "sys/mman.h", "sys/prctl.h", "sys/resource.h",
                        "sys/socket.h", "sys/stat.h", "sys/syscall.h", "sys/wait.h", "unistd.h"],
-    "platform/sdl2": ["SDL2/*", "dirent.h", "dlfcn.h", "ft2build.h", "sys/stat.h"],
+    "platform/sdl2": ["SDL2/*", "X11/XKBlib.h", "X11/keysym.h", "dirent.h", "dlfcn.h", "ft2build.h", "sys/stat.h"],
     "platform/opengl": ["EGL/*", "GL/*", "dlfcn.h"],
     "platform/openal": ["AL/*"],
     "platform/curl": ["curl/*"],

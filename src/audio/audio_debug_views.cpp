@@ -76,6 +76,14 @@ AudioDebugSync Audio_DebugSync()
     char line[512];
     std::snprintf(line, sizeof line, "Audio Sync Debug %d, %d channels, %d fails", index, g->MemberCount(), g->Underruns());
     view.title = line;
+    // A rate and channel count nothing has measured yet are read from the
+    // sound's header (a streamed sound whose file was not found is left:
+    // the view would log its absence every frame).
+    for (int32_t i = 0; i < g->MemberCount(); ++i) {
+        CAudioSound* s = g->Member(i)->pending;
+        if (s != nullptr && s->sampleRate <= 0 && (!s->streamed || !s->resolvedPath.empty()))
+            Ogg_Audio().ReadInfo(s);
+    }
     IAudioDevice* d = Audio_Device();
     SourceState state = SourceState::Playing;
     if (d != nullptr && g->Source() != 0) {

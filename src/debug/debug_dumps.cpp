@@ -385,7 +385,7 @@ void Debug_WriteLocals(DebugWriter& out, const QVObjectBase* locals, bool on)
     for (int32_t i = 0; i < locals->slotCount; ++i) {
         if (RValue_Kind(locals->slots[i]) == VALUE_UNSET)
             continue;
-        out.S32(200000 + i);
+        out.S32(DEBUG_LOCAL_ID_BASE + i);
         VMDebug_WriteRValue(out, locals->slots[i]);
         ++n;
     }

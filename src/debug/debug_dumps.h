@@ -34,7 +34,10 @@ bool Debug_WriteInstance(DebugWriter& out, int32_t id);
 /// The instance's built-in variables in the debugger's order, then its
 /// own variables.
 void Debug_WriteInstanceBuiltins(DebugWriter& out, CInstanceBase& instance);
-/// The locals block: count, then (200000 + slot, value) of each set slot.
+/// Locals are named to the debugger by this base + their slot.
+constexpr int32_t DEBUG_LOCAL_ID_BASE = 200000;
+/// The locals block: count, then (DEBUG_LOCAL_ID_BASE + slot, value) of each
+/// set slot.
 void Debug_WriteLocals(DebugWriter& out, const QVObjectBase* locals, bool on);
 /// Command 17: replaces one element of a data structure (list, map entry
 /// value, stack from the top, queue from the head, priority value, grid

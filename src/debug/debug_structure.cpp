@@ -5,6 +5,7 @@
 #include "debug/debug_commands.h"
 
 #include "core/console.h"
+#include "debug/debug_dumps.h"
 #include "debug/debug_session.h"
 #include "net/packet_header.h"
 #include "base/game_header.h"
@@ -116,8 +117,6 @@ void WriteScripts(DebugWriter& out)
     out.Patch(at, n);
 }
 
-// Built-in function and variable names; the package's variable-name tables
-// and strings are not sent (empty lists).
 constexpr int64_t kStringTableId = 1;
 
 // The names of a scope's variable slots as (first id + slot, name); the
@@ -154,7 +153,17 @@ void WriteFunctions(DebugWriter& out)
     out.Patch(at, named);
     WriteSlotNames(out, SCOPE_GLOBAL, Variable_GlobalSlotCount(), 0);
     WriteSlotNames(out, SCOPE_SELF, Variable_InstanceSlotCount(), VARIABLE_ID_BASE);
-    out.U32(0);  // local-variable tables
+    // Each code entry's local names, by the ids the locals blocks use.
+    out.U32(static_cast<uint32_t>(Variable_LocalTableCount()));
+    for (int32_t t = 0; t < Variable_LocalTableCount(); ++t) {
+        out.Text(Variable_LocalTableCode(t));
+        out.U32(static_cast<uint32_t>(Variable_LocalTableSize(t)));
+        for (int32_t k = 0; k < Variable_LocalTableSize(t); ++k) {
+            const char* name = Variable_LocalTableName(t, k);
+            out.S32(DEBUG_LOCAL_ID_BASE + k);
+            out.Text(name != nullptr && name[0] != '\0' ? name : nullptr);
+        }
+    }
     // The string table's identifier: any stable number (no address is sent).
     out.S64(kStringTableId);
     int32_t strings = VM_PackageStringCount();
@@ -171,6 +180,13 @@ void WriteCodeEntry(DebugWriter& out, int32_t codeIndex)
     out.U64(Debug_CodeId(codeIndex));
 }
 
+// The compiled code of a code-table slot; null when the slot holds none.
+const CCode* CompiledCode(int32_t tableSlot)
+{
+    const CCode* code = tableSlot >= 0 ? Code_Get(tableSlot) : nullptr;
+    return code != nullptr && code->codeIndex >= 0 ? code : nullptr;
+}
+
 void WriteRoomCode(DebugWriter& out)
 {
     Tag(out, "CCOD");
@@ -179,17 +195,20 @@ void WriteRoomCode(DebugWriter& out)
     for (int32_t index : order) {
         CRoom* room = Room_GetTemplate(index);
         out.Text(Room_GetName(index));
-        if (room != nullptr && room->creationCode >= 0)
-            WriteCodeEntry(out, room->creationCode);
+        // The room and its instance records hold slots of tables, not code
+        // indices: each is sent as the index of the code it names.
+        if (const CCode* code = room != nullptr ? CompiledCode(room->creationCode) : nullptr)
+            WriteCodeEntry(out, code->codeIndex);
         else
             out.U32(0xFFFFFFFFu);
         size_t at = out.Placeholder();
         uint32_t n = 0;
         const RoomDefinition* def = room != nullptr ? room->Definition() : nullptr;
         for (const RoomInstanceRecord& r : def != nullptr ? def->instances : std::vector<RoomInstanceRecord>{}) {
-            if (r.objectIndex < 0 || r.creationCode < 0)
+            const CCode* code = Room_InstanceCode(r.creationCode);
+            if (r.objectIndex < 0 || code == nullptr || code->codeIndex < 0)
                 continue;
-            WriteCodeEntry(out, r.creationCode);
+            WriteCodeEntry(out, code->codeIndex);
             out.Text(nullptr);
             out.U32(static_cast<uint32_t>(r.objectIndex));
             ++n;

@@ -15,6 +15,7 @@ bool NullStart() { return false; }
 bool NullPushKey(int32_t, bool) { return false; }
 bool NullKey(int32_t) { return false; }
 bool NullNumLock() { return false; }
+void NullSetNumLock(bool) {}
 void NullCursor(int32_t*, int32_t*) {}
 bool NullJoystick(int32_t, LegacyJoystickState*) { return false; }
 bool NullStartGamepads() { return false; }
@@ -25,6 +26,7 @@ const InputBackend kNullInput = {
     .pushKey = NullPushKey,
     .keyDirect = NullKey,
     .numLock = NullNumLock,
+    .setNumLock = NullSetNumLock,
     .cursorPosition = NullCursor,
     .readJoystick = NullJoystick,
     .startGamepads = NullStartGamepads,

@@ -31,6 +31,8 @@ struct InputBackend {
     /// Whether the key is physically down now.
     bool (*keyDirect)(int32_t vk);
     bool (*numLock)();
+    /// Sets the Num Lock toggle state that numLock reads.
+    void (*setNumLock)(bool on);
     /// The cursor in window pixels; leaves `x` and `y` as they are when
     /// there is no cursor.
     void (*cursorPosition)(int32_t* x, int32_t* y);

@@ -264,6 +264,25 @@ bool Variable_LoadLocalNames(const uint8_t* table, const uint8_t* image, uint32_
     return true;
 }
 
+int32_t Variable_LocalTableCount() { return static_cast<int32_t>(s_codeLocals.size()); }
+
+const char* Variable_LocalTableCode(int32_t table)
+{
+    return table >= 0 && table < Variable_LocalTableCount() ? s_codeLocals[table].codeName.c_str() : nullptr;
+}
+
+int32_t Variable_LocalTableSize(int32_t table)
+{
+    return table >= 0 && table < Variable_LocalTableCount() ? static_cast<int32_t>(s_codeLocals[table].names.size()) : 0;
+}
+
+const char* Variable_LocalTableName(int32_t table, int32_t k)
+{
+    if (k < 0 || k >= Variable_LocalTableSize(table))
+        return nullptr;
+    return s_codeLocals[table].names[k].c_str();
+}
+
 // ---- Naming an id ----------------------------------------------------------------------
 
 const char* Variable_GetNameInScope(const char* codeName, int32_t scope, int32_t id)

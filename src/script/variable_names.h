@@ -43,6 +43,13 @@ int32_t Variable_InstanceSlotCount();
 /// load address (name offsets are relative to it), `size` its byte length.
 /// Returns false for a table that runs past the image or names outside it.
 bool Variable_LoadLocalNames(const uint8_t* table, const uint8_t* image, uint32_t size);
+/// The per-code local-name lists in package order: their number, and of
+/// list `table` the code's name, its number of locals and the name of local
+/// slot k (null outside the lists).
+int32_t Variable_LocalTableCount();
+const char* Variable_LocalTableCode(int32_t table);
+int32_t Variable_LocalTableSize(int32_t table);
+const char* Variable_LocalTableName(int32_t table, int32_t k);
 
 class QVObjectBase;
 /// Dense slot of a name on an object: global slots for the global object

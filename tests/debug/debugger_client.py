@@ -399,31 +399,33 @@ def game_structure(r):
     for _ in range(r.u32()):
         ident = r.s32()
         names[ident] = r.text()
+    local_names = {}
     for _ in range(r.u32()):
-        r.text()
-        for _ in range(r.u32()):
-            r.s32()
-            r.text()
+        code_name = r.text()
+        local_names[code_name] = [(r.s32(), r.text()) for _ in range(r.u32())]
     check(r.take('q') != 0, 'string table identifier')
     strings = [r.text() for _ in range(r.u32())]
     tag(r, 'CCOD')
     rooms = []
+    room_code = {}
     for _ in range(r.u32()):
         name = r.text()
-        if r.u32() != 0xFFFFFFFF:
-            r.take('Q')
+        creation = r.u32()
+        if creation != 0xFFFFFFFF:
+            creation = (creation, r.take('Q'))
+        entries = []
         for _ in range(r.u32()):
-            r.take('IQ')
-            r.text()
-            r.u32()
+            index, ident = r.take('IQ')
+            entries.append((index, ident, r.text(), r.u32()))
         rooms.append(name)
+        room_code[name] = (creation, entries)
     tag(r, 'TMLN')
     for _ in range(r.u32()):
         r.text()
         for _ in range(r.u32()):
             r.take('IIQ')
     check(r.done(), 'game structure fully read')
-    return code, objects, functions, variables, rooms, names, strings
+    return code, objects, functions, variables, rooms, names, strings, room_code, local_names
 
 
 def run_to_end(dbg, game, timeout):
@@ -550,7 +552,7 @@ def scenario_session(kinet, folder, port):
         check(recv_exact(second, 6) == b'CV:BYE', 'second client refused')
         second.close()
 
-        code, objects, functions, variables, rooms, names, strings = game_structure(dbg.ask(2))
+        code, objects, functions, variables, rooms, names, strings, _, _ = game_structure(dbg.ask(2))
         check('D_Create' in code and 'D_Step' in code, 'code entries %r' % list(code))
         check(len(code['D_Create'][1]) > 0 and len(code['D_Create'][1]) % 4 == 0, 'bytecode sent')
         check_code_matches(code, folder)
@@ -1036,6 +1038,34 @@ def fuzz(port, dbg, game, seconds=4.0):
     after = rss_kb(game.pid)
     check(after < before + 64 * 1024, 'memory bounded: %d kB -> %d kB' % (before, after))
     return dbg
+
+
+def scenario_room_code(kinet, folder, port):
+    """Room creation code, and instance creation code only for the instances
+    that have some, each named by the index of its own code; the local names
+    of the code that has locals, by the ids the locals blocks use."""
+    game, udp = launch(kinet, folder)
+    try:
+        dbg = connect_when_listening(port).confirmed()
+        code, objects, _, _, rooms, _, _, room_code, local_names = game_structure(dbg.ask(2))
+        check(local_names.get('D_Create') == [(200000, 'alpha'), (200001, 'beta')], 'local names %r' % local_names)
+        check(rooms == ['rm_a', 'rm_b'], 'rooms %r' % rooms)
+
+        def entry(name):
+            index = code[name][0]
+            return index, (index + 1) << 32
+
+        obj = objects['obj_d'][0]
+        expected = {
+            'rm_a': (entry('R_Room'), [entry('I_First') + ('<null>', obj), entry('I_Third') + ('<null>', obj)]),
+            'rm_b': (0xFFFFFFFF, [entry('I_Other') + ('<null>', obj)]),
+        }
+        check(room_code == expected, 'room code %r, expected %r' % (room_code, expected))
+        dbg.close()
+    finally:
+        game.kill()
+        game.wait()
+        udp.close()
 
 
 def scenario_cut_line(kinet, folder, port):

@@ -352,6 +352,25 @@ std::string CutLineGame(int port)
            kCreateEndStepStart + kFrameCounterEnd;
 }
 
+// Two rooms: rm_a with creation code and three instances of which the first
+// and the third have creation code; rm_b without creation code and two
+// instances of which the second has some. Filler code entries come first so
+// that no code index matches a slot or list position. The create event sets
+// the locals alpha and beta.
+std::string RoomCodeGame(int port)
+{
+    std::string s = "header project=DebugRoomCode version=15 major=2 order=rm_a,rm_b debug_off=0 port=" +
+                    std::to_string(port) + "\n";
+    for (const char* name : {"F_0", "F_1", "F_2", "F_3", "D_Create", "I_Third", "R_Room", "I_Other", "I_First"})
+        s += std::string("code ") + name +
+             (std::string(name) == "D_Create" ? "\n    push.i 1\n    pop.v.i local.alpha\n    push.i 2\n    pop.v.i local.beta\n"
+                                              : "\n") +
+             "    exit.i\nend\n";
+    return s + "object obj_d\nevent obj_d create 0 D_Create\nroom rm_a code=R_Room speed=60\nroom rm_b\n"
+               "instance rm_a obj_d 0 0 code=I_First\ninstance rm_a obj_d 10 0\ninstance rm_a obj_d 20 0 code=I_Third\n"
+               "instance rm_b obj_d 0 0\ninstance rm_b obj_d 10 0 code=I_Other\n";
+}
+
 class DebuggerLinkTest : public ProgramTest {
 protected:
     // Runs one scenario of the client; its last line tells what failed.
@@ -388,6 +407,11 @@ TEST_F(DebuggerLinkTest, ThrowingWatchLeavesTheGamesTryAlone) { RunScenario("js_
 // A line longer than the log takes reaches the debugger cut at a character
 // start with its line break, so the next line stays whole.
 TEST_F(DebuggerLinkTest, CutLineKeepsItsLineBreak) { RunScenario("cut_line", CutLineGame); }
+
+// The game structure names each room's creation code and lists instance
+// creation code only for the instances that have some, by its code index:
+// a debugger shows and breaks in that code and no other.
+TEST_F(DebuggerLinkTest, GameStructureNamesRoomAndInstanceCreationCode) { RunScenario("room_code", RoomCodeGame); }
 
 TEST_F(DebuggerLinkTest, NothingListensWithoutDebug) { RunScenario("no_debug"); }
 

@@ -18,7 +18,7 @@ namespace {
 constexpr int kNumLockKey = 144;
 
 // A keyboard whose Num Lock toggle and held keys the test sets; pushed
-// key events are recorded as "+vk" / "-vk".
+// key events are recorded as "+vk" / "-vk", toggles set as "lock=0|1".
 struct FakeKeyboard {
     bool numLock = false;
     int held = -1;
@@ -33,6 +33,11 @@ bool FakePushKey(int32_t vk, bool down)
 }
 bool FakeKeyDirect(int32_t vk) { return vk == s_fakeKeyboard.held; }
 bool FakeNumLock() { return s_fakeKeyboard.numLock; }
+void FakeSetNumLock(bool on)
+{
+    s_fakeKeyboard.numLock = on;
+    s_fakeKeyboard.pushed.push_back(on ? "lock=1" : "lock=0");
+}
 
 class InputBackendTest : public BuiltinTest {
 protected:
@@ -54,6 +59,7 @@ protected:
         row.pushKey = FakePushKey;
         row.keyDirect = FakeKeyDirect;
         row.numLock = FakeNumLock;
+        row.setNumLock = FakeSetNumLock;
         return row;
     }
 };
@@ -73,7 +79,8 @@ TEST_F(InputBackendTest, KeyboardBuiltinsGoThroughTheInstalledRow)
     EXPECT_EQ(CallReal("keyboard_check_direct", {Num(65)}), 0);
 
     // Num Lock: on reads 1 unless the key itself is held; setting it to the
-    // state it has queues nothing, to the other state one press and release.
+    // state it has queues nothing, to the other state one press and release
+    // and sets the toggle.
     struct Case {
         bool on;
         int held;
@@ -83,9 +90,9 @@ TEST_F(InputBackendTest, KeyboardBuiltinsGoThroughTheInstalledRow)
     };
     const Case cases[] = {
         {true, -1, 1, 1, {}},
-        {true, kNumLockKey, 0, 0, {"+144", "-144"}},
+        {true, kNumLockKey, 0, 0, {"+144", "-144", "lock=0"}},
         {false, -1, 0, 0, {}},
-        {false, -1, 1, 0, {"+144", "-144"}},
+        {false, -1, 1, 0, {"+144", "-144", "lock=1"}},
     };
     for (const Case& c : cases) {
         s_fakeKeyboard.numLock = c.on;

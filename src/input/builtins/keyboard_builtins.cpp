@@ -57,8 +57,11 @@ BUILTIN(F_KeyboardSetNumlock)
     bool want = argc > 0 && a.R(0) >= 0.5;
     if (want == p.numLock())
         return;
+    // The press and release reach the game as a real key's would; the
+    // toggle they stand for is set directly, as pushed events leave it.
     Input_PushKey(VK_NUMLOCK, true);
     Input_PushKey(VK_NUMLOCK, false);
+    p.setNumLock(want);
 }
 
 BUILTIN(F_KeyboardKeyPress)

@@ -31,6 +31,7 @@ const InputBackend kSdlInput = {
     .pushKey = InputSDL_PushKey,
     .keyDirect = InputSDL_KeyDirect,
     .numLock = InputSDL_NumLock,
+    .setNumLock = InputSDL_SetNumLock,
     .cursorPosition = InputSDL_CursorPosition,
     .readJoystick = ReadJoystick,
     .startGamepads = GamepadSDL_Init,

@@ -4,6 +4,7 @@
 #include "platform/sdl2/sdl_api.h"
 
 #include "platform/sdl2/keymap_sdl.h"
+#include "platform/sdl2/x11_watch_sdl.h"
 
 bool InputSDL_Init()
 {
@@ -43,6 +44,18 @@ bool InputSDL_KeyDirect(int32_t vk)
 }
 
 bool InputSDL_NumLock() { return InputSDL_EventsStarted() && (Sdl_Api().GetModState() & KMOD_NUM) != 0; }
+
+void InputSDL_SetNumLock(bool on)
+{
+    if (!InputSDL_EventsStarted())
+        return;
+    // A key event pushed into SDL's queue does not toggle the lock as a
+    // real key does: the state is set here. The display's own follows, or
+    // SDL would take the display's back the next time the window gets focus.
+    int mod = Sdl_Api().GetModState();
+    Sdl_Api().SetModState(static_cast<SDL_Keymod>(on ? mod | KMOD_NUM : mod & ~KMOD_NUM));
+    X11Watch_SetNumLock(on);
+}
 
 void InputSDL_CursorPosition(int32_t* x, int32_t* y)
 {

@@ -16,4 +16,7 @@ bool InputSDL_PushKey(int32_t vk, bool down);
 bool InputSDL_KeyDirect(int32_t vk);
 /// Num Lock's toggle state.
 bool InputSDL_NumLock();
+/// Sets Num Lock's toggle state: SDL's modifier state, and the display's own
+/// when the window is on X11.
+void InputSDL_SetNumLock(bool on);
 void InputSDL_CursorPosition(int32_t* x, int32_t* y);

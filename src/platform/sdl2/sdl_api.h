@@ -71,6 +71,7 @@
     X(SetClipboardText) \
     X(SetCursor) \
     X(SetHint) \
+    X(SetModState) \
     X(SetWindowDisplayMode) \
     X(SetWindowFullscreen) \
     X(SetWindowInputFocus) \

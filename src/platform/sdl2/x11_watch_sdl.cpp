@@ -1,11 +1,13 @@
-// Xlib's error and connection-error handlers of the game's own, and the
-// watch for the main window's destruction by another client (its
-// DestroyNotify reaches SDL's queue as a window-system event).
+// Xlib's error and connection-error handlers of the game's own, the watch
+// for the main window's destruction by another client (its DestroyNotify
+// reaches SDL's queue as a window-system event), and the display's Num Lock.
 #include "platform/sdl2/x11_watch_sdl.h"
 
 #include "platform/sdl2/sdl_api.h"
 
 #include <SDL2/SDL_syswm.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 #include <atomic>
 #include <cstdio>
@@ -26,6 +28,9 @@ struct Xlib {
     int (*getErrorText)(Display*, int, char*, int) = nullptr;
     int (*pending)(Display*) = nullptr;
     Status (*getAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
+    unsigned int (*keysymToModifiers)(Display*, KeySym) = nullptr;
+    Bool (*lockModifiers)(Display*, unsigned int, unsigned int, unsigned int) = nullptr;
+    int (*flush)(Display*) = nullptr;
 };
 
 bool LoadWMInfo(Xlib* x)
@@ -40,7 +45,10 @@ bool LoadXlib(Xlib* x)
                                                  SharedLibrary_Slot("XSetIOErrorHandler", &x->setIOErrorHandler),
                                                  SharedLibrary_Slot("XGetErrorText", &x->getErrorText),
                                                  SharedLibrary_Slot("XPending", &x->pending),
-                                                 SharedLibrary_Slot("XGetWindowAttributes", &x->getAttributes)});
+                                                 SharedLibrary_Slot("XGetWindowAttributes", &x->getAttributes),
+                                                 SharedLibrary_Slot("XkbKeysymToModifiers", &x->keysymToModifiers),
+                                                 SharedLibrary_Slot("XkbLockModifiers", &x->lockModifiers),
+                                                 SharedLibrary_Slot("XFlush", &x->flush)});
 }
 
 Xlib s_x;
@@ -162,4 +170,16 @@ bool X11Watch_WindowThere()
     if (s_x.getAttributes(s_display, window, &attributes) == 0)
         s_gone = true;
     return !s_gone;
+}
+
+void X11Watch_SetNumLock(bool on)
+{
+    if (s_display == nullptr || s_window.load() == 0)
+        return;
+    // The modifier Num Lock is bound to in the display's keyboard map.
+    unsigned int mask = s_x.keysymToModifiers(s_display, XK_Num_Lock);
+    if (mask == 0)
+        return;
+    s_x.lockModifiers(s_display, XkbUseCoreKbd, mask, on ? mask : 0);
+    s_x.flush(s_display);
 }

@@ -2,7 +2,8 @@
 // Xlib's default handlers end the process through exit() on any protocol
 // error and when the connection breaks; here a window destroyed by another
 // client ends the run as a close does, and a lost display (the server ended,
-// the connection killed) goes to the caller's end of the process.
+// the connection killed) goes to the caller's end of the process. Num Lock
+// on that display is set from here too.
 #pragma once
 
 struct SDL_Window;
@@ -28,3 +29,6 @@ bool X11Watch_WindowThere();
 /// the next one arrives: a window's destruction, or a key, seen seconds
 /// late or never.
 void X11Watch_ReadPending();
+/// Locks or unlocks Num Lock on the watched window's display (nothing when
+/// no window is watched).
+void X11Watch_SetNumLock(bool on);

@@ -1,0 +1,89 @@
+// Num Lock in a real window on Xvfb: keyboard_set_numlock changes the state
+// keyboard_get_numlock reads a few frames later, both ways, and the X
+// display's own lock with it; the synthetic key press still reaches the game.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "graphics/xvfb_server.h"
+#include "run/program_test_util.h"
+#include "run/script_lines.h"
+
+using namespace script_lines;
+
+namespace {
+
+// Whether Num Lock is locked on `display`, through libX11 loaded here; -1
+// when that cannot be asked.
+int DisplayNumLock(const std::string& display)
+{
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (x11 == nullptr)
+        return -1;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    auto modifiers = reinterpret_cast<unsigned (*)(Display*, KeySym)>(dlsym(x11, "XkbKeysymToModifiers"));
+    auto state = reinterpret_cast<Status (*)(Display*, unsigned, XkbStatePtr)>(dlsym(x11, "XkbGetState"));
+    int locked = -1;
+    Display* d = open != nullptr ? open(display.c_str()) : nullptr;
+    if (d != nullptr && close != nullptr && modifiers != nullptr && state != nullptr) {
+        unsigned mask = modifiers(d, XK_Num_Lock);
+        XkbStateRec s{};
+        if (mask != 0 && state(d, XkbUseCoreKbd, &s) == Success)
+            locked = (s.locked_mods & mask) != 0 ? 1 : 0;
+    }
+    if (d != nullptr)
+        close(d);
+    dlclose(x11);
+    return locked;
+}
+
+// `body` at the step whose count in self.frames is `n` (the step counts first).
+std::string AtStep(int n, const std::string& body)
+{
+    const std::string label = "after" + std::to_string(n);
+    return "    push.v self.frames\n    push.i " + std::to_string(n) + "\n    conv.i.v\n    set.v.v eq\n    bf " + label +
+           "\n" + body + label + ":\n";
+}
+
+class KeyboardOnXvfb : public ProgramTest {};
+
+TEST_F(KeyboardOnXvfb, NumLockIsSetAndReadBack)
+{
+    Xvfb server;
+    if (!server.Start())
+        GTEST_SKIP() << "Xvfb is not available";
+    const std::string display = ":" + std::to_string(server.display);
+    ASSERT_EQ(DisplayNumLock(display), 0) << "a new display starts with Num Lock off";
+    // Set on, read (with the last key the synthetic press left) and set off
+    // four frames later, read and set on again four frames after that, read
+    // once more and end.
+    std::string step = "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n" +
+                       AtStep(2, Do("keyboard_set_numlock", {"1"})) +
+                       AtStep(6, ShowCall("keyboard_get_numlock") + "    push.v builtin.keyboard_lastkey\n" + Show() +
+                                     Do("keyboard_set_numlock", {"0"})) +
+                       AtStep(10, ShowCall("keyboard_get_numlock") + Do("keyboard_set_numlock", {"1"})) +
+                       AtStep(14, ShowCall("keyboard_get_numlock") + Do("game_end"));
+    WriteGame("header project=NumLock window=160x120 version=15 major=2 order=rm_a\ncode Create\n"
+              "    push.i 0\n    pop.v.i self.frames\n    exit.i\nend\ncode Step\n" + step +
+              "    exit.i\nend\nobject obj_k\nevent obj_k create 0 Create\nevent obj_k step 0 Step\n"
+              "room rm_a width=160 height=120 speed=60\ninstance rm_a obj_k 0 0\n");
+    std::string cmd = "cd '" + dir + "' && DISPLAY=" + display +
+                      " SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" + dir +
+                      "/save' timeout 60 '" + KinetProgramPath() + "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir + "/stderr.txt");
+    // on, the Num Lock key (144) as the last key, off, on again
+    EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "1\n144\n0\n1\n");
+    // The display keeps the lock the game left on.
+    EXPECT_EQ(DisplayNumLock(display), 1);
+}
+
+}  // namespace
