@@ -27,4 +27,13 @@ struct CallFinding {
 /// Findings of every call in the package, in line order.
 std::vector<CallFinding> Source_CheckCalls(const PackageBuilder& package, const BuiltinLookup& builtins);
 
+/// True when the program has a built-in variable of the name.
+using BuiltinVariableLookup = std::function<bool(const std::string& name)>;
+
+/// An error for each use of a built-in variable (`builtin.NAME`) that the
+/// program does not have, in line order: the program would refuse the whole
+/// package at load ("Unable to find variable") without naming the place.
+std::vector<CallFinding> Source_CheckBuiltinVariables(const PackageBuilder& package,
+                                                      const BuiltinVariableLookup& variables);
+
 }  // namespace pkgbuild
