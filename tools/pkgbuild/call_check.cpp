@@ -113,12 +113,6 @@ std::vector<int32_t> CountsAccepted(const std::string& name, int32_t registered)
     return {registered};
 }
 
-void SortByLine(std::vector<CallFinding>& findings)
-{
-    std::stable_sort(findings.begin(), findings.end(),
-                     [](const CallFinding& a, const CallFinding& b) { return a.line < b.line; });
-}
-
 // "1 argument", "6 or 8 arguments", "0, 1 or 2 arguments".
 std::string Arguments(const std::vector<int32_t>& counts)
 {
@@ -130,7 +124,8 @@ std::string Arguments(const std::vector<int32_t>& counts)
 
 }  // namespace
 
-std::vector<CallFinding> Source_CheckCalls(const PackageBuilder& package, const BuiltinLookup& builtins)
+std::vector<CallFinding> Source_CheckNames(const PackageBuilder& package, const BuiltinLookup& builtins,
+                                           const BuiltinVariableLookup& variables)
 {
     std::set<std::string> own = PackageFunctions(package);
     std::vector<CallFinding> findings;
@@ -155,22 +150,14 @@ std::vector<CallFinding> Source_CheckCalls(const PackageBuilder& package, const 
                                         std::to_string(call.arguments)});
             }
         }
-    }
-    SortByLine(findings);
-    return findings;
-}
-
-std::vector<CallFinding> Source_CheckBuiltinVariables(const PackageBuilder& package,
-                                                      const BuiltinVariableLookup& variables)
-{
-    std::vector<CallFinding> findings;
-    for (const CodeBody& body : package.codes)
         for (const NameUse& use : body.variables)
             if (use.scope == -6 && !variables(use.name))
                 findings.push_back({use.line, true,
                                     "unknown built-in variable " + use.name + " (in " + body.name +
                                         "): the program has no built-in variable of that name"});
-    SortByLine(findings);
+    }
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const CallFinding& a, const CallFinding& b) { return a.line < b.line; });
     return findings;
 }
 

@@ -8,7 +8,6 @@
 //   kpkg --seeds FOLDER [OGG] the built-in seed packages, one file each (OGG:
 //                            an Ogg Vorbis file for the compressed sounds)
 //   kpkg --help               the usage, on standard output
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -84,12 +83,7 @@ static bool CheckNames(const char* source, const pkgbuild::PackageBuilder& packa
         std::fprintf(stderr, "kpkg: the program's built-in table could not be read\n");
         return false;
     }
-    std::vector<pkgbuild::CallFinding> findings = pkgbuild::Source_CheckCalls(package, ProgramBuiltins());
-    for (const pkgbuild::CallFinding& f : pkgbuild::Source_CheckBuiltinVariables(package, ProgramVariables()))
-        findings.push_back(f);
-    std::stable_sort(findings.begin(), findings.end(),
-                     [](const pkgbuild::CallFinding& a, const pkgbuild::CallFinding& b) { return a.line < b.line; });
-    for (const pkgbuild::CallFinding& f : findings) {
+    for (const pkgbuild::CallFinding& f : pkgbuild::Source_CheckNames(package, ProgramBuiltins(), ProgramVariables())) {
         std::fprintf(stderr, "kpkg: %s: line %d: %s\n", source, f.line, f.text.c_str());
         if (f.error)
             return false;
