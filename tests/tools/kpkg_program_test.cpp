@@ -281,7 +281,7 @@ TEST_F(KpkgProgram, ScriptErrorsNameTheirSourceLineAndShowIt)
 {
     const std::string source = "header project=Check display=\"Check\" window=64x64 speed=30\n"  // 1
                                "code cvl_scr_bad\n"                                                // 2
-                               "    push.s \"d\u00e9j\u00e0 vu \u2713\u2713\u2713\u2713\"\n"                    // 3
+                               "    push.s \"d\u00e9j\u00e0 vu \u2713\u2713\u2713\u2713\u2713\u2713\u2713\u2713\u2713\u2713\"\n"  // 3
                                "    conv.s.v\n"                                                    // 4
                                "    call.i show_debug_message 1\n"                                 // 5
                                "    popz.v\n"                                                      // 6
