@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "run/kinet_program_util.h"
 #include "test_dirs.h"
@@ -182,6 +183,28 @@ TEST_F(KpkgProgram, RefusalsNameTheirLine)
          "kpkg: game.kpkg: line 6: view names unknown object 'o'"},
         {"an unknown room in the room order", "# order\n" + head + "header order=rm,rm_x\nroom rm code=c1\n",
          "kpkg: game.kpkg: line 6: room order names unknown room 'rm_x'"},
+        // The program would refuse the whole package at load without a place.
+        {"a misspelled built-in variable stored",
+         head + "code c2\n    push.i 1\n    conv.i.v\n    pop.v.v builtin.spriteindex\n    exit.i\nend\nroom rm code=c2\n",
+         "kpkg: game.kpkg: line 8: unknown built-in variable spriteindex (in c2): the program has no built-in "
+         "variable of that name"},
+        {"a misspelled built-in variable read",
+         head + "code c2\n    push.v builtin.roomwidth\n    popz.v\n    exit.i\nend\nroom rm code=c2\n",
+         "kpkg: game.kpkg: line 6: unknown built-in variable roomwidth (in c2): the program has no built-in "
+         "variable of that name"},
+        // A second resource of a name would be silently lost or added.
+        {"a script declared twice", head + "script scr c1\nscript scr c1\nroom rm code=c1\n",
+         "kpkg: game.kpkg: line 6: script 'scr' is defined twice"},
+        {"a room declared twice", head + "room rm code=c1\nroom rm code=c1\n",
+         "kpkg: game.kpkg: line 6: room 'rm' is defined twice"},
+        {"a path declared twice", head + "path p 0 0 100 10 0 100\npath p 5 5 100\nroom rm code=c1\n",
+         "kpkg: game.kpkg: line 6: path 'p' is defined twice"},
+        {"a timeline declared twice", head + "timeline t\nmoment t 1 c1\ntimeline t\nroom rm code=c1\n",
+         "kpkg: game.kpkg: line 7: timeline 't' is defined twice"},
+        {"a background declared twice", head + "background bg\nbackground bg tile=8\nroom rm code=c1\n",
+         "kpkg: game.kpkg: line 6: background 'bg' is defined twice"},
+        {"a shader declared twice", head + "shader sh\nv\n---\nf\nend\nshader sh\nv\n---\nf\nend\nroom rm code=c1\n",
+         "kpkg: game.kpkg: line 10: shader 'sh' is defined twice"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,6 +256,155 @@ TEST_F(KpkgProgram, ACollisionNamesItsOtherObject)
     BuildResult unknown = Build(source + "event obj_a collision obj_c cvl_Object_obj_a_Collision_obj_b\n");
     EXPECT_EQ(unknown.code, 1);
     EXPECT_NE(unknown.err.find("collision event names unknown object 'obj_c'"), std::string::npos) << unknown.err;
+}
+
+// Runs game.win headless and gives what the run wrote to the -output file
+// and to standard error, after its exit code.
+struct RunResult {
+    int code = -1;
+    std::string output;
+};
+
+RunResult RunGame(const std::string& dir)
+{
+    std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' timeout 60 '" + KinetProgramPath() +
+                      "' -headless -game game.win -output out.txt >/dev/null 2>err.txt";
+    int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(dir + "/out.txt")};
+}
+
+// kpkg writes the debug-symbol file beside the package: an error report
+// names the source line of the failing instruction and shows it (without
+// its indentation), and each calling frame likewise. Multi-byte characters
+// on earlier lines do not shift the line or the text shown.
+TEST_F(KpkgProgram, ScriptErrorsNameTheirSourceLineAndShowIt)
+{
+    const std::string source = "header project=Check display=\"Check\" window=64x64 speed=30\n"  // 1
+                               "code cvl_scr_bad\n"                                                // 2
+                               "    push.s \"d\u00e9j\u00e0 vu \u2713\u2713\u2713\u2713\u2713\u2713\u2713\u2713\u2713\u2713\"\n"  // 3
+                               "    conv.s.v\n"                                                    // 4
+                               "    call.i show_debug_message 1\n"                                 // 5
+                               "    popz.v\n"                                                      // 6
+                               "\t push.v global.score\n"                                          // 7
+                               "    popz.v\n"                                                      // 8
+                               "    exit.i\n"                                                      // 9
+                               "end\n"                                                             // 10
+                               "script scr_bad cvl_scr_bad\n"                                      // 11
+                               "code cvl_Room_rm_main_Create\n"                                    // 12
+                               "    ; the call below fails inside the script\n"                    // 13
+                               "    call.i scr_bad 0\n"                                            // 14
+                               "    popz.v\n"                                                      // 15
+                               "    exit.i\n"                                                      // 16
+                               "end\n"                                                             // 17
+                               "room rm_main code=cvl_Room_rm_main_Create\n";                      // 18
+    BuildResult r = Build(source);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(std::ifstream(dir + "/game.qvdebug").good());
+    RunResult run = RunGame(dir);
+    EXPECT_EQ(run.code, 255) << run.output;
+    EXPECT_NE(run.output.find("\n at cvl_scr_bad (line 7) - push.v global.score\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("stack frame is\ncvl_scr_bad (line 7)\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("called from - cvl_Room_rm_main_Create (line 14) - call.i scr_bad 0\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("line -1"), std::string::npos) << run.output;
+}
+
+struct ReadCount {
+    const char* name;
+    std::vector<int> passes;  // counts a call may pass: no warning
+    int wrong;                // a count it does not read: warned about
+    const char* takes;        // what the warning says it takes
+};
+
+// Built-ins whose table count is not what they read are checked against
+// what they read: every count a call of them may pass builds without a
+// word, and another count gets the warning that names them.
+TEST_F(KpkgProgram, ArgumentCountsFollowWhatEachBuiltinReads)
+{
+    const ReadCount rows[] = {
+        {"shader_reset", {0}, 1, "0 arguments"},
+        {"audio_play_in_sync_group", {2}, 4, "2 arguments"},
+        {"skeleton_attachment_get", {1}, 2, "1 argument"},
+        {"skeleton_attachment_create", {8}, 1, "8 arguments"},
+        {"skeleton_skin_get", {0}, 2, "0 arguments"},
+        {"skeleton_animation_get", {0, 1}, 2, "0 or 1 arguments"},
+        {"sound_pan", {1}, 2, "1 argument"},
+        {"sound_effect_set", {1}, 2, "1 argument"},
+        {"sound_effect_chorus", {1}, 8, "1 argument"},
+        {"sound_effect_compressor", {1}, 7, "1 argument"},
+        {"sound_effect_echo", {1}, 6, "1 argument"},
+        {"sound_effect_flanger", {1}, 8, "1 argument"},
+        {"sound_effect_gargle", {1}, 3, "1 argument"},
+        {"sound_effect_equalizer", {1}, 4, "1 argument"},
+        {"sound_effect_reverb", {1}, 5, "1 argument"},
+        {"sound_3d_set_sound_position", {1}, 4, "1 argument"},
+        {"sound_3d_set_sound_velocity", {1}, 4, "1 argument"},
+        {"sound_3d_set_sound_distance", {1}, 3, "1 argument"},
+        {"sound_3d_set_sound_cone", {1}, 7, "1 argument"},
+        {"angle_difference", {2}, 1, "2 arguments"},
+        {"array_get_2D", {3}, 2, "3 arguments"},
+        {"array_set_2D", {4}, 3, "4 arguments"},
+        {"array_set_2D_pre", {4}, 3, "4 arguments"},
+        {"array_set_2D_post", {4}, 3, "4 arguments"},
+        {"game_get_speed", {1}, 2, "1 argument"},
+        {"matrix_build", {9}, 2, "9 arguments"},
+        {"draw_roundrect_ext", {7}, 5, "7 arguments"},
+        {"draw_roundrect_color_ext", {9}, 7, "9 arguments"},
+        {"draw_roundrect_colour_ext", {9}, 7, "9 arguments"},
+        {"physics_particle_get_data_particle", {3}, 2, "3 arguments"},
+        {"physics_particle_group_circle", {1}, 2, "1 argument"},
+        {"physics_particle_group_box", {2}, 3, "2 arguments"},
+        {"physics_particle_group_add_point", {2}, 3, "2 arguments"},
+        {"qvw_player_run", {2}, 4, "2 arguments"},
+        {"show_image", {2}, 3, "2 arguments"},
+        {"show_video", {2}, 3, "2 arguments"},
+        {"show_text", {3}, 4, "3 arguments"},
+        {"display_reset", {1, 2}, 0, "1 or 2 arguments"},
+        {"display_set_gui_maximise", {0, 1, 2, 3, 4}, 5, "0, 1, 2, 3 or 4 arguments"},
+        {"ds_map_create", {0, 1}, 2, "0 or 1 arguments"},
+        {"ds_list_read", {2, 3}, 1, "2 or 3 arguments"},
+        {"ds_grid_read", {2, 3}, 4, "2 or 3 arguments"},
+        {"ds_queue_read", {2, 3}, 1, "2 or 3 arguments"},
+        {"ds_stack_read", {2, 3}, 1, "2 or 3 arguments"},
+        {"ds_priority_read", {2, 3}, 1, "2 or 3 arguments"},
+        {"background_add", {3, 4}, 2, "3 or 4 arguments"},
+        {"background_create_color", {3, 4}, 5, "3 or 4 arguments"},
+        {"background_create_colour", {3, 4}, 5, "3 or 4 arguments"},
+        {"background_create_gradient", {5, 6}, 4, "5 or 6 arguments"},
+        {"background_create_from_screen", {6, 7}, 5, "6 or 7 arguments"},
+        {"background_create_from_surface", {7, 8}, 6, "7 or 8 arguments"},
+        {"background_replace", {4, 5}, 3, "4 or 5 arguments"},
+        {"sprite_add", {6, 8}, 7, "6 or 8 arguments"},
+        {"sprite_replace", {7, 9}, 8, "7 or 9 arguments"},
+        {"sprite_create_from_screen", {8, 10}, 9, "8 or 10 arguments"},
+        {"sprite_create_from_surface", {9, 11}, 10, "9 or 11 arguments"},
+    };
+    // Each call on a line of its own after its arguments: line 3 on.
+    std::string good, bad, warnings;
+    int line = 3;
+    auto call = [&line](std::string* body, const char* name, int count) {
+        for (int i = 0; i < count; ++i, line += 2)
+            *body += "    push.i 0\n    conv.i.v\n";
+        *body += "    call.i " + std::string(name) + " " + std::to_string(count) + "\n    popz.v\n";
+        line += 2;
+        return line - 2;
+    };
+    for (const ReadCount& row : rows)
+        for (int count : row.passes)
+            call(&good, row.name, count);
+    line = 3;
+    for (const ReadCount& row : rows) {
+        int at = call(&bad, row.name, row.wrong);
+        warnings += "kpkg: game.kpkg: line " + std::to_string(at) + ": warning: " + row.name + " takes " + row.takes +
+                    "; this call passes " + std::to_string(row.wrong) + "\n";
+    }
+    BuildResult passes = Build(Game(good));
+    EXPECT_EQ(passes.code, 0);
+    EXPECT_EQ(passes.err, "");
+    BuildResult warned = Build(Game(bad));
+    EXPECT_EQ(warned.code, 0);
+    EXPECT_EQ(warned.err, warnings);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // found in the bytecode and recorded so the builder can chain them, and the
 // assembler's string constants are moved into the package string table.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -35,6 +36,28 @@ int32_t TableScope(int32_t scope)
     if (scope == -12)
         return -7;  // the locals chain reads local variables
     return -1;
+}
+
+// The line of each instruction. A call's frame keeps the address past the
+// call, so the instruction there (the one taking the result) counts to the
+// call's line: a report then names the line of each call in the stack.
+void RecordLines(const AsmProgram& program, int firstLine, const std::vector<uint8_t>& code,
+                 std::vector<std::pair<uint32_t, int>>* lines)
+{
+    std::vector<size_t> returns;
+    for (size_t pc = 0; pc + 4 <= code.size(); pc += InstructionSize(Load(code, pc))) {
+        uint32_t opcode = Load(code, pc) >> 24;
+        if (opcode == 0xD9 || opcode == 0x99)
+            returns.push_back(pc + InstructionSize(Load(code, pc)));
+    }
+    for (size_t i = 0; i < program.lineStarts.size(); ++i) {
+        size_t at = program.lineStarts[i].first;
+        if (std::find(returns.begin(), returns.end(), at) != returns.end() && at + 4 <= code.size())
+            at += InstructionSize(Load(code, at));
+        size_t next = i + 1 < program.lineStarts.size() ? program.lineStarts[i + 1].first : code.size();
+        if (at < next)
+            lines->emplace_back(static_cast<uint32_t>(at), firstLine + program.lineStarts[i].second - 1);
+    }
 }
 
 bool Assemble(const std::vector<std::string>& lines, int firstLine, PackageBuilder& package, CodeBody& body, std::string* error)
@@ -83,7 +106,9 @@ bool Assemble(const std::vector<std::string>& lines, int firstLine, PackageBuild
             } else if (type == 5 && (operand & 0x0FFFFFFFu) >= VARIABLE_MARK &&
                        (operand & 0x0FFFFFFFu) - VARIABLE_MARK < variables.size()) {
                 const auto& v = variables[(operand & 0x0FFFFFFFu) - VARIABLE_MARK];
-                body.variables.push_back({static_cast<uint32_t>(pc), v.second, TableScope(v.first)});
+                int line = Asm_LineAt(program, pc);
+                body.variables.push_back({static_cast<uint32_t>(pc), v.second, TableScope(v.first),
+                                          line > 0 ? firstLine + line - 1 : 0});
                 Store(code, pc + 4, operand & 0xF0000000u);
             } else if (type == 6 && (opcode & 0x1F) == 0 && operand < program.strings.size()) {
                 Store(code, pc + 4, static_cast<uint32_t>(package.AddString(program.strings[operand])));
@@ -91,6 +116,7 @@ bool Assemble(const std::vector<std::string>& lines, int firstLine, PackageBuild
         }
         pc += step;
     }
+    RecordLines(program, firstLine, code, &body.lines);
     body.bytecode = std::move(code);
     return true;
 }

@@ -1,8 +1,10 @@
-// Checks the calls of a parsed package source before it is written: every
+// Checks the names of a parsed package source before it is written: every
 // `call.i` names a built-in, a script of the package or an extension
-// function, and a call of a built-in with a fixed argument count passes that
-// many. The program would otherwise stop at load ("Unable to find function")
-// without naming the line, or run a call that reads too few arguments.
+// function, a call of a built-in that reads a fixed number of arguments
+// passes that many, and every built-in variable is one the program has.
+// The program would otherwise stop at load ("Unable to find function",
+// "Unable to find variable") without naming the line, or run a call that
+// reads too few arguments.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +26,14 @@ struct CallFinding {
     std::string text;
 };
 
-/// Findings of every call in the package, in line order.
-std::vector<CallFinding> Source_CheckCalls(const PackageBuilder& package, const BuiltinLookup& builtins);
+/// True when the program has a built-in variable of the name.
+using BuiltinVariableLookup = std::function<bool(const std::string& name)>;
+
+/// Findings of every call in the package and of every use of a built-in
+/// variable (`builtin.NAME`) the program does not have, in line order: the
+/// program would refuse the whole package at load ("Unable to find
+/// variable") without naming the place.
+std::vector<CallFinding> Source_CheckNames(const PackageBuilder& package, const BuiltinLookup& builtins,
+                                           const BuiltinVariableLookup& variables);
 
 }  // namespace pkgbuild

@@ -1,7 +1,10 @@
 // kpkg: builds a game package from a readable source file.
 //   kpkg SOURCE -o OUTPUT     package from source; every call is checked
 //                            against the program's built-ins and the
-//                            package's own functions first
+//                            package's own functions first, and every
+//                            built-in variable against the program's; the
+//                            debug-symbol file (OUTPUT's name ending
+//                            ".qvdebug") is written beside it
 //   kpkg --seeds FOLDER [OGG] the built-in seed packages, one file each (OGG:
 //                            an Ogg Vorbis file for the compressed sounds)
 //   kpkg --help               the usage, on standard output
@@ -14,9 +17,11 @@
 #include <string>
 
 #include "call_check.h"
+#include "debug_symbols.h"
 #include "run/modules.h"
 #include "base/run_log.h"
 #include "run/builtins/family_order.h"
+#include "script/builtin_variables.h"
 #include "script/function_registry.h"
 #include "seeds.h"
 #include "source.h"
@@ -63,14 +68,22 @@ static pkgbuild::BuiltinLookup ProgramBuiltins()
     };
 }
 
-// Prints the call findings up to the first unknown name; false when there is one.
-static bool CheckCalls(const char* source, const pkgbuild::PackageBuilder& package)
+// The program's built-in variables, by name.
+static pkgbuild::BuiltinVariableLookup ProgramVariables()
+{
+    Variable_Init();
+    return [](const std::string& name) { return Variable_BuiltIn_Find(name.c_str()) >= 0; };
+}
+
+// Prints the findings of the call and built-in variable checks in line
+// order, up to the first unknown name; false when there is one.
+static bool CheckNames(const char* source, const pkgbuild::PackageBuilder& package)
 {
     if (!Modules_Install()) {
         std::fprintf(stderr, "kpkg: the program's built-in table could not be read\n");
         return false;
     }
-    for (const pkgbuild::CallFinding& f : pkgbuild::Source_CheckCalls(package, ProgramBuiltins())) {
+    for (const pkgbuild::CallFinding& f : pkgbuild::Source_CheckNames(package, ProgramBuiltins(), ProgramVariables())) {
         std::fprintf(stderr, "kpkg: %s: line %d: %s\n", source, f.line, f.text.c_str());
         if (f.error)
             return false;
@@ -112,10 +125,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kpkg: %s\n", error.c_str());
         return 1;
     }
-    if (!CheckCalls(argv[1], package))
+    if (!CheckNames(argv[1], package))
         return 1;
     if (!WriteFile(argv[3], package.Build())) {
         std::fprintf(stderr, "kpkg: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    // Error reports of the game name the source line and show it.
+    std::string symbols = pkgbuild::DebugSymbols_PathFor(argv[3]);
+    std::vector<uint8_t> source;
+    if (!symbols.empty() &&
+        (!ReadFile(argv[1], &source) ||
+         !WriteFile(symbols, pkgbuild::DebugSymbols_Build(package, std::string(source.begin(), source.end()))))) {
+        std::fprintf(stderr, "kpkg: cannot write %s\n", symbols.c_str());
         return 1;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pkgbuild {
@@ -16,7 +17,7 @@ struct NameUse {
     uint32_t offset = 0;
     std::string name;
     int32_t scope = -1;     // variables: -5 global, -1 instance, -7 local, -6 built-in
-    int line = 0;           // calls: the source line (0 unknown)
+    int line = 0;           // the source line (0 unknown)
     int32_t arguments = 0;  // calls: the number of arguments passed
 };
 
@@ -28,6 +29,9 @@ struct CodeBody {
     uint16_t locals = 0;
     uint16_t arguments = 0;
     uint32_t entry = 0;     // byte offset where calls start (new layout only)
+    /// (byte offset, source line) of the first instruction of each source
+    /// line that emits code, in bytecode order; empty when not known.
+    std::vector<std::pair<uint32_t, int>> lines;
 };
 
 struct Constant {

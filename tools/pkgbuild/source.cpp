@@ -112,6 +112,18 @@ struct Parser {
         return false;
     }
 
+    // Refuses a second resource of a kind under one name: the program would
+    // find only one of them (a second script silently wins every call, a
+    // copied room line becomes an extra room).
+    template <typename T>
+    bool Once(const char* kind, const std::vector<T>& list, const std::string& name)
+    {
+        for (const T& item : list)
+            if (item.name == name)
+                return Fail(std::string(kind) + " '" + name + "' is defined twice");
+        return true;
+    }
+
     bool Int(const std::string& text, long long* out)
     {
         char* end = nullptr;
@@ -204,6 +216,8 @@ struct Parser {
         std::map<std::string, std::string> o;
         if (!Options(words, 2, &o))
             return false;
+        if (!Once("room", pkg.rooms, words[1]))
+            return false;
         pkgbuild::Room r;
         r.name = words[1];
         long long w = r.width, h = r.height, s = r.speed;
@@ -268,7 +282,7 @@ struct Parser {
         if (words.size() < 2 || words[1].find('=') != std::string::npos)
             return Fail("background needs a name");
         long long tile = 0;
-        if (!Options(words, 2, &o) || !Number(o, "tile", &tile))
+        if (!Once("background", pkg.backgrounds, words[1]) || !Options(words, 2, &o) || !Number(o, "tile", &tile))
             return false;
         pkgbuild::BackgroundDef b{words[1]};
         b.tileSize = static_cast<int32_t>(tile);
@@ -392,8 +406,8 @@ struct Parser {
         std::map<std::string, std::string> o;
         if (!Options(words, 2, &o))
             return false;
-        if (ObjectIndex(words[1]) >= 0)
-            return Fail("object '" + words[1] + "' is defined twice");
+        if (!Once("object", pkg.objects, words[1]))
+            return false;
         pkgbuild::Object obj;
         obj.name = words[1];
         long long sprite = -1, depth = 0, visible = 1, solid = 0, persistent = 0, circle = 0;
@@ -417,6 +431,8 @@ struct Parser {
     {
         if (words.size() < 2)
             return Fail("path needs a name");
+        if (!Once("path", pkg.paths, words[1]))
+            return false;
         pkgbuild::PathDef path;
         path.name = words[1];
         std::vector<std::string> options{words[0], words[1]};
@@ -451,6 +467,8 @@ struct Parser {
     {
         if (words.size() != 2)
             return Fail("timeline needs a name");
+        if (!Once("timeline", pkg.timelines, words[1]))
+            return false;
         pkg.timelines.push_back({words[1], {}});
         return true;
     }
@@ -710,6 +728,8 @@ struct Parser {
                 long long kind = 2;
                 if (!Options(words, 2, &o) || !Number(o, "kind", &kind))
                     return false;
+                if (!Once("shader", pkg.shaders, words[1]))
+                    return false;
                 ShaderDef s;
                 s.name = words[1];
                 s.kind = static_cast<uint32_t>(kind);
@@ -733,6 +753,8 @@ struct Parser {
             } else if (d == "script") {
                 if (words.size() != 3)
                     return Fail("script needs a name and a code name");
+                if (!Once("script", pkg.scripts, words[1]))
+                    return false;
                 scriptCode.push_back({line, static_cast<size_t>(pkg.AddScript(words[1], -1)), words[2]});
             } else if (d == "object") ok = ObjectLine(words);
             else if (d == "room") ok = Room(words);
