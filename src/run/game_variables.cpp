@@ -117,9 +117,10 @@ bool GV_TempDirectory(CInstance*, int32_t, RValue* out)
     const char* dir = File_GetTempDirectory();
     return PutText(out, dir != nullptr ? dir : "");
 }
+// The folder of the running program (not of the game package).
 bool GV_ProgramDirectory(CInstance*, int32_t, RValue* out)
 {
-    std::string dir = ProgramDirectory_Init();
+    std::string dir = Filename_Dir(GetExecutablePath().c_str());
     if (!dir.empty() && (dir.back() == '/' || dir.back() == '\\'))
         dir.pop_back();
     return PutText(out, dir.c_str());

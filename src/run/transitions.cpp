@@ -168,6 +168,8 @@ void StartGame()
         return;
     int32_t first = Room_First();
     g_PendingRoomCode = first;
+    // The memory log marks the first room as it marks every later switch.
+    MemLog_Event("SwitchRoom to %s", Room_GetName(first));
     StartRoom(first, true);
     if (g_PendingRoomCode >= 0) {
         int32_t next = g_PendingRoomCode;

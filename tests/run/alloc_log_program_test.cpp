@@ -64,8 +64,8 @@ protected:
     std::vector<std::string> names;
 };
 
-// The first room sends the game on to the second from a create event; the
-// second room's creation code calls a script whose string_repeat allocates.
+// The first room sends the game on to the second from a create event (both
+// rooms are logged as switches); the second room's creation code calls a script whose string_repeat allocates.
 TEST_F(AllocLogProgram, RoomSwitchesAndScriptCallStacksAreLogged)
 {
     Run("header project=MemLog version=15 major=2 order=rm_a,rm_b\n"
@@ -76,16 +76,19 @@ TEST_F(AllocLogProgram, RoomSwitchesAndScriptCallStacksAreLogged)
         "script scr_grow cvl_Script_scr_grow\n"
         "object obj_a\nevent obj_a create 0 Create\n"
         "room rm_a\ninstance rm_a obj_a 0 0\nroom rm_b code=RoomCode\n");
-    bool switched = false, stack = false;
+    bool stack = false;
+    std::vector<std::string> events;
     for (const LogRecord& r : records) {
-        switched = switched || (r.tag == "EVNT" && r.payload == "SwitchRoom to rm_b");
+        if (r.tag == "EVNT")
+            events.push_back(r.payload);
         if (r.tag == "ALLC" && Allocation(r).first == "string_repeat") {
             using Frames = std::vector<std::pair<std::string, int32_t>>;
             EXPECT_EQ(Allocation(r).second, (Frames{{"cvl_Script_scr_grow", -1}, {"RoomCode", -1}}));
             stack = true;
         }
     }
-    EXPECT_TRUE(switched);
+    // The first room at game start is logged as a switch too.
+    EXPECT_EQ(events, (std::vector<std::string>{"SwitchRoom to rm_a", "SwitchRoom to rm_b"}));
     EXPECT_TRUE(stack);
 }
 

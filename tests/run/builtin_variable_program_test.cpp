@@ -100,4 +100,18 @@ TEST_F(BuiltinVariableProgram, FailedBuiltinReadsAndStoresEndTheGameWithTheirRep
     }
 }
 
+TEST_F(BuiltinVariableProgram, ProgramDirectoryIsTheFolderOfTheProgramNotOfTheGame)
+{
+    // The package lies in the test's scratch folder, away from the program.
+    const std::string source = "header project=ProgDir version=15 major=2 order=rm_a\ncode RoomCode\n" +
+                               Show("builtin.program_directory") + "    exit.i\nend\nroom rm_a code=RoomCode\n";
+    EXPECT_EQ(Run(source), 0);
+    char* program = realpath(KinetProgramPath().c_str(), nullptr);
+    ASSERT_NE(program, nullptr);
+    std::string folder(program);
+    std::free(program);
+    folder.resize(folder.rfind('/'));
+    EXPECT_EQ(out, folder + "\n");
+}
+
 }  // namespace
