@@ -33,6 +33,8 @@ std::vector<std::string> s_globalSlotNames;
 std::vector<bool> s_globalDefined;
 std::vector<std::string> s_instanceSlotNames;
 std::vector<bool> s_instanceDefined;
+// Instance slots the package numbers; names added at run time come after.
+int32_t s_packageInstanceSlots = 0;
 std::vector<CodeLocals> s_codeLocals;
 
 const char kUnknownVariable[] = "<unknown variable>";
@@ -148,6 +150,7 @@ void Variable_InitSlotTables(int32_t globalCount, int32_t instanceCount, int32_t
     s_globalDefined.assign(static_cast<size_t>(globalCount), false);
     s_instanceSlotNames.assign(static_cast<size_t>(instanceCount), std::string());
     s_instanceDefined.assign(static_cast<size_t>(instanceCount), false);
+    s_packageInstanceSlots = instanceCount;
 }
 
 int32_t Variable_DefineSlot(const char* name, int32_t scope, int32_t index)
@@ -158,8 +161,11 @@ int32_t Variable_DefineSlot(const char* name, int32_t scope, int32_t index)
         name = "";
     if (scope == SCOPE_GLOBAL)
         DefineIn(s_globalSlotNames, s_globalDefined, index, name);
-    else if (scope == SCOPE_SELF)
+    else if (scope == SCOPE_SELF && index >= 0) {
         DefineIn(s_instanceSlotNames, s_instanceDefined, index, name);
+        if (index >= s_packageInstanceSlots)
+            s_packageInstanceSlots = index + 1;
+    }
     return VARIABLE_ID_BASE + index;
 }
 
@@ -175,6 +181,7 @@ int32_t Variable_FindInstanceSlot(const char* name)
 
 int32_t Variable_GlobalSlotCount() { return static_cast<int32_t>(s_globalSlotNames.size()); }
 int32_t Variable_InstanceSlotCount() { return static_cast<int32_t>(s_instanceSlotNames.size()); }
+int32_t Variable_PackageInstanceSlotCount() { return g_SlotVariableMode ? s_packageInstanceSlots : 0; }
 
 int32_t Code_FindVariableSlot(QVObjectBase* object, const char* name)
 {
@@ -275,5 +282,6 @@ void Variable_ResetNames()
     s_globalDefined.clear();
     s_instanceSlotNames.clear();
     s_instanceDefined.clear();
+    s_packageInstanceSlots = 0;
     s_codeLocals.clear();
 }
