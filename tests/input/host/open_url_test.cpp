@@ -128,8 +128,9 @@ TEST(OpenUrl, ScriptTextsOpenWebMailAndFilesByName)
         std::string address;
         OpenURLTarget target = OpenURL_Target(c.text.c_str(), &address);
         EXPECT_EQ(target, c.target);
-        if (target == OPENURL_ADDRESS)
+        if (target == OPENURL_ADDRESS) {
             EXPECT_EQ(OpenURL_Open(address.c_str()), !c.launched.empty());
+        }
         EXPECT_EQ(g_launched, c.launched.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.launched});
     }
     Host_SetPlatform(nullptr);
