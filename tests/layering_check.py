@@ -43,7 +43,6 @@ SYSTEM_HEADERS = {
     "physics": ["box2d/*"],
     "net": ["arpa/inet.h", "fcntl.h", "netdb.h", "netinet/in.h", "netinet/tcp.h", "poll.h", "sys/ioctl.h",
             "sys/socket.h", "unistd.h"],
-    "world": ["strings.h"],
     "store": ["json-c/*", "strings.h"],
     "debug": ["arpa/inet.h", "fcntl.h", "malloc.h", "netinet/in.h", "poll.h", "sys/random.h", "sys/socket.h",
               "unistd.h"],

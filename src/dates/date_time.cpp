@@ -7,10 +7,10 @@ namespace {
 
 bool s_utc = false;
 
-// Latest second the conversions accept: the end of the year 9999. Larger
-// values would overflow the broken-down year or the 64-bit products.
+// The conversions both ways cover the years 1 to 9999 (UTC): from the start
+// of the year 1 to the end of the year 9999. Beyond them the broken-down
+// year or the 64-bit products would overflow.
 constexpr int64_t kLastSecond = 253402300799;
-// Earliest second a datetime is made for: the start of the year 1.
 constexpr int64_t kFirstSecond = -62135596800;
 
 }  // namespace
@@ -26,7 +26,8 @@ bool Date_ToUnix(double x, int64_t* t)
     // their few seconds; rounded down so a moment just before midnight is
     // not pulled forward into the next second.
     double seconds = std::floor((x - DATE_UNIX_EPOCH_DAY) * DATE_SECONDS_PER_DAY);
-    if (!std::isfinite(seconds) || seconds < 0.0 || seconds > static_cast<double>(kLastSecond))
+    if (!std::isfinite(seconds) || seconds < static_cast<double>(kFirstSecond) ||
+        seconds > static_cast<double>(kLastSecond))
         return false;
     *t = static_cast<int64_t>(seconds);
     return true;
@@ -79,7 +80,7 @@ int32_t Date_DaysInMonth(int32_t year, int32_t month)
 
 bool Date_IsValidDate(int32_t day, int32_t month, int32_t year)
 {
-    return year >= 1970 && month >= 1 && month <= 12 && day >= 1 && day <= Date_DaysInMonth(year, month);
+    return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= Date_DaysInMonth(year, month);
 }
 
 int64_t Date_SecondOfYear(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second)

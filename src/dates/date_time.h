@@ -20,8 +20,9 @@ bool Date_IsUtc();
 /// Unix time to a datetime; the added half second makes the way back land
 /// inside the same second.
 double Date_FromUnix(int64_t t);
-/// Datetime to Unix time, rounded down to the second; false for values that
-/// are not finite, lie before 1970 or beyond what the calendar handles.
+/// Datetime to Unix time, rounded down to the second (negative before
+/// 1970); false for values that are not finite or lie outside the years 1
+/// to 9999.
 bool Date_ToUnix(double x, int64_t* t);
 /// Takes x apart in UTC or local time; false when it cannot be converted.
 bool Date_BreakDown(double x, bool utc, struct tm* out);
@@ -38,7 +39,8 @@ struct tm Date_GetCurrentTime();
 bool Date_IsLeapYear(int32_t year);
 /// Length of a month (1 to 12) of that year.
 int32_t Date_DaysInMonth(int32_t year, int32_t month);
-/// Year from 1970, month 1 to 12, day from 1 to the month's length.
+/// Year from 1 (a datetime reaches back to the year 1), month 1 to 12, day
+/// from 1 to the month's length.
 bool Date_IsValidDate(int32_t day, int32_t month, int32_t year);
 /// Seconds from 1 January 00:00:00 of the year to that moment (month 1 to 12).
 int64_t Date_SecondOfYear(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);

@@ -91,6 +91,7 @@ private:
 // ---- Items 1 to 18 -----------------------------------------------------------------
 
 struct RunState {
+    SaveVariables form = SaveVariables::BY_NUMBER;
     int32_t gameId = 0;
     int32_t room = -1;
     int32_t pendingRoom = PENDING_NONE;
@@ -109,10 +110,10 @@ struct RunState {
     bool drawEnabled = true;
 };
 
-void WriteRunState(IBuffer* b)
+void WriteRunState(IBuffer* b, SaveVariables form)
 {
     const RunGlobals& run = Run_Globals();
-    PutS32(b, SAVEGAME_MARKER);
+    PutS32(b, form == SaveVariables::NAMED ? SAVEGAME_MARKER_NAMED : SAVEGAME_MARKER);
     PutS32(b, Game_Header().gameId);
     PutS32(b, Run_GetCurrentRoomIndex());
     PutS32(b, g_PendingRoomCode);
@@ -134,8 +135,10 @@ void WriteRunState(IBuffer* b)
 
 bool ReadRunState(Reader& r, RunState* s)
 {
-    if (r.S32() != SAVEGAME_MARKER || r.failed)
+    const int32_t marker = r.S32();
+    if ((marker != SAVEGAME_MARKER && marker != SAVEGAME_MARKER_NAMED) || r.failed)
         return false;
+    s->form = marker == SAVEGAME_MARKER_NAMED ? SaveVariables::NAMED : SaveVariables::BY_NUMBER;
     s->gameId = r.S32();
     s->room = r.S32();
     s->pendingRoom = r.S32();
@@ -215,7 +218,7 @@ bool InstancesFit(const ActiveInstanceList& list)
     return true;
 }
 
-bool ReadRooms(IBuffer* b, Reader& r, StagedRooms* staged)
+bool ReadRooms(IBuffer* b, Reader& r, SaveVariables form, StagedRooms* staged)
 {
     const int32_t n = r.S32();
     staged->lastInstanceId = r.S32();
@@ -236,14 +239,14 @@ bool ReadRooms(IBuffer* b, Reader& r, StagedRooms* staged)
         if (const CRoom* tmpl = Room_GetTemplate(i))
             room->Assign(tmpl, false);
         // instances stay outside the instance map and object lists until applied
-        if (!room->LoadState(b, false) || !InstancesFit(room->active) || !InstancesFit(room->deactivated))
+        if (!room->LoadState(b, false, form) || !InstancesFit(room->active) || !InstancesFit(room->deactivated))
             return false;
         staged->rooms[static_cast<size_t>(i)] = std::move(room);
     }
     return true;
 }
 
-void WriteRooms(IBuffer* b)
+void WriteRooms(IBuffer* b, SaveVariables form)
 {
     const int32_t n = Room_Count();
     PutS32(b, n);
@@ -253,8 +256,23 @@ void WriteRooms(IBuffer* b)
         CRoom* room = i < RunRooms_Count() ? RunRooms_Get(i) : nullptr;
         PutFlag(b, room != nullptr);
         if (room != nullptr)
-            room->Save(b);
+            room->Save(b, form);
     }
+}
+
+// Whether an instance of a saved room holds a variable named at run time.
+bool AnyRunTimeVariables()
+{
+    for (int32_t i = 0; i < RunRooms_Count(); ++i) {
+        CRoom* room = RunRooms_Get(i);
+        if (room == nullptr)
+            continue;
+        for (const ActiveInstanceList* list : {&room->active, &room->deactivated})
+            for (CInstance* at = list->head; at != nullptr; at = at->i_next)
+                if (at->HasRunTimeVariables())
+                    return true;
+    }
+    return false;
 }
 
 void ForgetInstance(CInstance* instance, void* ids)
@@ -316,9 +334,12 @@ bool SaveGame_Write(IBuffer* buffer)
     if (SaveGame_Refusal() != nullptr)
         return false;
     const int32_t refusedBefore = RValue_SerialiseRefusals();
-    WriteRunState(buffer);
+    // The older form is kept for every save it can hold, so that such saves
+    // stay as they were.
+    const SaveVariables form = AnyRunTimeVariables() ? SaveVariables::NAMED : SaveVariables::BY_NUMBER;
+    WriteRunState(buffer, form);
     Variable_SaveGlobals(buffer);
-    WriteRooms(buffer);
+    WriteRooms(buffer, form);
     IO_SaveVirtualButtons(buffer);
     if (RValue_SerialiseRefusals() != refusedBefore) {
         std::string why = "ERROR: game_save refused: arrays nested deeper than " +
@@ -347,7 +368,7 @@ bool SaveGame_Load(IBuffer* buffer)
         return false;
     }
     StagedRooms staged;
-    if (!ReadRooms(buffer, r, &staged)) {
+    if (!ReadRooms(buffer, r, state.form, &staged)) {
         Refuse("its rooms are damaged or do not fit this game");
         return false;
     }

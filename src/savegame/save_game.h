@@ -9,8 +9,13 @@
 
 class IBuffer;
 
-/// Marker at the start of every save game.
+/// Marker at the start of a save game whose instance records hold their
+/// variables by slot number only (what every save was at first, and still is
+/// while no instance holds a variable named at run time).
 constexpr int32_t SAVEGAME_MARKER = 851;
+/// Marker of a save game whose instance records also hold the variables
+/// named at run time, by name.
+constexpr int32_t SAVEGAME_MARKER_NAMED = 852;
 
 /// Why a save cannot be written now; null when it can. A room with a
 /// physics world cannot be saved.

@@ -39,6 +39,10 @@ int32_t Variable_FindGlobalSlot(const char* name);
 int32_t Variable_FindInstanceSlot(const char* name);
 int32_t Variable_GlobalSlotCount();
 int32_t Variable_InstanceSlotCount();
+/// Instance slots numbered by the package (0 before slot mode): the slots
+/// past them belong to names added at run time, whose numbers differ from
+/// run to run.
+int32_t Variable_PackageInstanceSlotCount();
 /// Reads the package's per-code local-name lists; `image` is the package's
 /// load address (name offsets are relative to it), `size` its byte length.
 /// Returns false for a table that runs past the image or names outside it.

@@ -9,6 +9,7 @@
 
 #include "script/object_base.h"
 #include "world/collision_boxes.h"
+#include "world/save_variables.h"
 
 class CObject;
 class CCode;
@@ -127,9 +128,12 @@ public:
     bool CollisionSkeleton(CInstance* other, bool precise);
 
     /// Writes the save record (fixed 252 bytes, then variables).
-    void Serialise(IBuffer* buffer);
+    void Serialise(IBuffer* buffer, SaveVariables form = SaveVariables::BY_NUMBER);
     /// Reads a save record into a freshly constructed instance.
-    void Deserialise(IBuffer* buffer, bool addToObjectLists);
+    void Deserialise(IBuffer* buffer, bool addToObjectLists, SaveVariables form = SaveVariables::BY_NUMBER);
+    /// Whether the instance holds a variable named at run time, which only
+    /// the named form of the record keeps.
+    bool HasRunTimeVariables();
     /// Copies source into this instance (room copies, carried instances).
     void Assign(const CInstance* source, bool addToObjectLists);
 

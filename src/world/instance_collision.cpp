@@ -56,6 +56,10 @@ bool PreciseTail(CInstance* inst, bool precise, bool maskPrecise, MaskTest test)
     SpriteShape shape;
     if (!Pose(inst, &pose, &shape))
         return false;
+    // The mask stands where its box was computed: at the position rounded to
+    // the nearest pixel (ties to even), as the query's own coordinates are.
+    pose.x = static_cast<float>(Nearest(pose.x));
+    pose.y = static_cast<float>(Nearest(pose.y));
     return test(pose);
 }
 
@@ -151,6 +155,12 @@ bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool 
     if (markedForDestruction)
         return false;
     CSkeletonInstance* skeleton = PrepareSkeleton(this);
+    // Corners in any order: the box and the precise tests both take the
+    // rectangle from its smaller to its larger corner on each axis.
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
     if (!BoxMeets(this, x1, y1, x2, y2))
         return false;
     if (skeleton != nullptr && precise && i_precise)

@@ -1,7 +1,10 @@
 // An instance's save record (252 bytes of typed little-endian values, then the
 // named properties and variable values) and the copy of one instance into another.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/value_bytes.h"
@@ -9,6 +12,7 @@
 #include "resources/skeleton/skeleton_instance.h"
 #include "script/variable_list.h"
 #include "script/variable_names.h"
+#include "script/variable_scope.h"
 #include "world/instance.h"
 #include "world/instance_work.h"
 #include "world/object.h"
@@ -23,9 +27,75 @@ void CopyValue(RValue* dst, const RValue* src)
     RValue_Copy(dst, src);
 }
 
+struct NamedVariable {
+    int32_t slot;
+    const char* name;
+    RValue* value;
+};
+
+// The variables past the package's slots (dense or beyond) that are set and
+// whose name leads back to their slot, by slot number.
+std::vector<NamedVariable> RunTimeVariables(CInstance* inst)
+{
+    std::vector<NamedVariable> found;
+    const int32_t first = Variable_PackageInstanceSlotCount();
+    auto take = [&](int32_t k, RValue* value) {
+        if (k < first || RValue_Kind(*value) == VALUE_UNSET)
+            return;
+        const int32_t id = VARIABLE_ID_BASE + k;
+        const char* name = Variable_GetNameInScope(nullptr, SCOPE_SELF, id);
+        if (Variable_FindInScope(name, SCOPE_SELF) == id)
+            found.push_back({k, name, value});
+    };
+    for (int32_t k = first; k < inst->slotCount; ++k)
+        take(k, &inst->slots[k]);
+    inst->ForEachOverflow(take);
+    std::sort(found.begin(), found.end(),
+              [](const NamedVariable& a, const NamedVariable& b) { return a.slot < b.slot; });
+    return found;
+}
+
+// The slots by number: n values from slot 0 (a count other than the one
+// expected is reported and read all the same).
+bool ReadSlots(CInstance* inst, IBuffer* buffer, int32_t n, int32_t expected)
+{
+    if (n != expected)
+        DebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!");
+    // a count beyond any sane record is not trusted to size the slots
+    const int32_t limit = n < 0 ? 0 : (n > 1 << 20 ? 1 << 20 : n);
+    for (int32_t k = 0; k < limit; ++k) {
+        RValue* slot = inst->GetSlotDirect(k);
+        RValue_Clear(slot);
+        if (!RValue_Deserialise(slot, buffer))
+            return false;
+    }
+    return true;
+}
+
+// A count, then (name, value) pairs: each name takes its slot of this run
+// (a new one when the run has not named it yet).
+void ReadNamedVariables(CInstance* inst, IBuffer* buffer, SaveRecordReader& r)
+{
+    const int32_t n = r.S32();
+    for (int32_t k = 0; k < n && !r.Failed(); ++k) {
+        const std::string name = r.Text();
+        RValue value = RValue_Undefined();
+        if (r.Failed() || !RValue_Deserialise(&value, buffer)) {
+            RValue_Clear(&value);
+            return;
+        }
+        const int32_t id = name.empty() ? -1 : Variable_LookupInScope(name.c_str(), SCOPE_SELF);
+        if (id >= VARIABLE_ID_BASE)
+            CopyValue(inst->GetSlotDirect(id - VARIABLE_ID_BASE), &value);
+        RValue_Clear(&value);
+    }
+}
+
 }  // namespace
 
-void CInstance::Serialise(IBuffer* buffer)
+bool CInstance::HasRunTimeVariables() { return !RunTimeVariables(this).empty(); }
+
+void CInstance::Serialise(IBuffer* buffer, SaveVariables form)
 {
     InstanceWork_SettlePrevious(this);
     if (bboxDirty)
@@ -71,7 +141,18 @@ void CInstance::Serialise(IBuffer* buffer)
     w.Flag(i_outside);
     if (HasNamedTable())
         VariableTable()->Serialise(buffer);
-    if (slotCount > 0) {
+    if (form == SaveVariables::NAMED) {
+        const int32_t n = Variable_PackageInstanceSlotCount();
+        w.S32(n);
+        for (int32_t k = 0; k < n; ++k)
+            RValue_Serialise(GetSlotDirect(k), buffer);
+        const std::vector<NamedVariable> named = RunTimeVariables(this);
+        w.S32(static_cast<int32_t>(named.size()));
+        for (const NamedVariable& v : named) {
+            w.Text(v.name);
+            RValue_Serialise(v.value, buffer);
+        }
+    } else if (slotCount > 0) {
         const int32_t n = slotCount;
         w.S32(n);
         for (int32_t k = 0; k < n; ++k)
@@ -79,7 +160,7 @@ void CInstance::Serialise(IBuffer* buffer)
     }
 }
 
-void CInstance::Deserialise(IBuffer* buffer, bool addToObjectLists)
+void CInstance::Deserialise(IBuffer* buffer, bool addToObjectLists, SaveVariables form)
 {
     InstanceWork_Mark(this, WORK_ALL);
     // the record holds the previous values as they stood
@@ -127,18 +208,11 @@ void CInstance::Deserialise(IBuffer* buffer, bool addToObjectLists)
     i_outside = r.Flag();
     if (HasNamedTable())
         VariableTable()->Deserialise(buffer);
-    if (slotCount > 0) {
-        const int32_t n = r.S32();
-        if (n != slotCount)
-            DebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!");
-        // a count beyond any sane record is not trusted to size the slots
-        const int32_t limit = n < 0 ? 0 : (n > 1 << 20 ? 1 << 20 : n);
-        for (int32_t k = 0; k < limit; ++k) {
-            RValue* slot = GetSlotDirect(k);
-            RValue_Clear(slot);
-            if (!RValue_Deserialise(slot, buffer))
-                break;
-        }
+    if (form == SaveVariables::NAMED) {
+        if (ReadSlots(this, buffer, r.S32(), Variable_PackageInstanceSlotCount()))
+            ReadNamedVariables(this, buffer, r);
+    } else if (slotCount > 0) {
+        ReadSlots(this, buffer, r.S32(), slotCount);
     }
 }
 

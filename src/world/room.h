@@ -10,6 +10,7 @@
 #include "core/byte_view.h"
 #include "world/instance_registry.h"
 #include "world/layers/room_layer_fields.h"
+#include "world/save_variables.h"
 
 class CInstance;
 class CCode;
@@ -112,11 +113,11 @@ public:
     void New();
     /// Writes the room's save-game record: settings, backgrounds, views,
     /// tiles, then the active and deactivated instances.
-    void Save(IBuffer* buffer);
+    void Save(IBuffer* buffer, SaveVariables form = SaveVariables::BY_NUMBER);
     /// Reads a save-game record into this room. With `registerFlag` the
     /// instances enter the instance map. False when the data is truncated or
     /// malformed; the room is then left as it was.
-    bool LoadState(IBuffer* buffer, bool registerFlag);
+    bool LoadState(IBuffer* buffer, bool registerFlag, SaveVariables form = SaveVariables::BY_NUMBER);
 
     RoomBackground* Background(int32_t i) { return i >= 0 && i < 8 ? &backgrounds[i] : nullptr; }
     RoomView* View(int32_t i) { return i >= 0 && i < 8 ? &views[i] : nullptr; }

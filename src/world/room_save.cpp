@@ -49,16 +49,17 @@ struct RoomSettings {
     std::vector<RoomTile> tiles;
 };
 
-void WriteInstances(SaveRecordWriter& w, IBuffer* buffer, const ActiveInstanceList& list)
+void WriteInstances(SaveRecordWriter& w, IBuffer* buffer, const ActiveInstanceList& list, SaveVariables form)
 {
     w.S32(list.count);
     for (CInstance* at = list.head; at != nullptr; at = at->i_next)
-        at->Serialise(buffer);
+        at->Serialise(buffer, form);
 }
 
 // Reads a count and that many instances; false on a negative count or a
 // failed item. What was read is kept in `out` for the caller to free.
-bool ReadInstances(SaveRecordReader& r, CheckedBuffer* buffer, bool registerFlag, std::vector<CInstance*>& out)
+bool ReadInstances(SaveRecordReader& r, CheckedBuffer* buffer, bool registerFlag, SaveVariables form,
+                   std::vector<CInstance*>& out)
 {
     const int32_t n = r.S32();
     if (r.Failed() || n < 0)
@@ -66,7 +67,7 @@ bool ReadInstances(SaveRecordReader& r, CheckedBuffer* buffer, bool registerFlag
     for (int32_t k = 0; k < n; ++k) {
         auto* instance = new CInstance(0, 0, 0, 0, false);
         out.push_back(instance);
-        instance->Deserialise(buffer, registerFlag);
+        instance->Deserialise(buffer, registerFlag, form);
         if (r.Failed())
             return false;
     }
@@ -75,7 +76,7 @@ bool ReadInstances(SaveRecordReader& r, CheckedBuffer* buffer, bool registerFlag
 
 }  // namespace
 
-void CRoom::Save(IBuffer* buffer)
+void CRoom::Save(IBuffer* buffer, SaveVariables form)
 {
     if (physicsEnabled || physicsWorld != nullptr)
         Error_Show("ERROR: game_save unavailable for rooms using physics", true);
@@ -130,11 +131,11 @@ void CRoom::Save(IBuffer* buffer)
         w.F32(t.alpha);
         w.Flag(t.visible);
     }
-    WriteInstances(w, buffer, active);
-    WriteInstances(w, buffer, deactivated);
+    WriteInstances(w, buffer, active, form);
+    WriteInstances(w, buffer, deactivated, form);
 }
 
-bool CRoom::LoadState(IBuffer* buffer, bool registerFlag)
+bool CRoom::LoadState(IBuffer* buffer, bool registerFlag, SaveVariables form)
 {
     CheckedBuffer checked(buffer);
     SaveRecordReader r(&checked, &checked.failed);
@@ -197,8 +198,8 @@ bool CRoom::LoadState(IBuffer* buffer, bool registerFlag)
         return false;
 
     std::vector<CInstance*> loadedActive, loadedDeactivated;
-    bool ok = ReadInstances(r, &checked, registerFlag, loadedActive) &&
-                    ReadInstances(r, &checked, registerFlag, loadedDeactivated);
+    bool ok = ReadInstances(r, &checked, registerFlag, form, loadedActive) &&
+              ReadInstances(r, &checked, registerFlag, form, loadedDeactivated);
     // ids are unique and not negative in a sound record; a repeated one would
     // leave two map entries of one id, which the removal of either cannot tell
     // apart, and a negative one an entry no lookup reaches

@@ -9,6 +9,7 @@
 
 #include "core/rvalue.h"
 #include "core/ibuffer.h"
+#include "world/save_variables.h"
 
 class SaveRecordWriter {
 public:

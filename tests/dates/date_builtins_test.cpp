@@ -1,7 +1,6 @@
 // Date built-ins against Python's datetime: taking apart, positions in the
 // year and creation (before 1970 too) agree under UTC and under a zone with
-// daylight saving; taking apart before 1970 and moments outside the
-// calendar give the failure values.
+// daylight saving; moments outside the calendar give the failure values.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,11 +45,14 @@ protected:
 };
 
 // Datetimes around both daylight-saving changes of 2021 in Berlin, a leap
-// day, the first seconds of 1970, late dates and year ends.
+// day, the first seconds of 1970 and the last of 1969, late dates, year
+// ends, and days before 1970 back to the 19th century (day 0 and before).
 const double kMoments[] = {25569.75,      25569.00005,   25569.5,       36585.5,       40000.1,
                            44283.0416,    44283.0417,    44283.125,     44500.0415,    44500.0418,
                            44500.0835,    44377.999,     44561.99999,   44197.00001,   51544.51,
-                           65380.2,       73051.6,       47482.3333333, 46022.9999,    59000.25};
+                           65380.2,       73051.6,       47482.3333333, 46022.9999,    59000.25,
+                           25568.99995,   25568.5,       18428.43,      -363.25,       0.0,
+                           -1.0,          -0.75,         1.5,           7000.9,        -10000.3};
 
 std::string Join(const double* values, size_t n)
 {
@@ -146,13 +148,19 @@ TEST_F(DateZone, FailureValuesInsteadOfEndingTheGame)
     EXPECT_EQ(Call(F_DateCreateDate, {2000, 1, -800000}), -1);
     EXPECT_EQ(Call(F_DateCreateDate, {-2147483648.0, -2147483648.0, 1}), -1);
     EXPECT_EQ(Call(F_DateCreateDate, {2147483647, 2147483647, 2147483647}), -1);
-    // Taking apart before 1970 or non-finite values.
-    for (double x : {25568.5, 0.0, -1.0, std::nan(""), HUGE_VAL, 1e300}) {
+    // Taking apart before the year 1 or after the year 9999.
+    for (double x : {-700000.0, 2958466.0, -1e300, 1e300}) {
         EXPECT_EQ(Call(F_DateGetYear, {x}), -1) << x;
         EXPECT_EQ(Call(F_DateGetDayOfYear, {x}), 0) << x;
         EXPECT_EQ(Call(F_DateDaysInMonth, {x}), 0) << x;
         EXPECT_EQ(Call(F_DateDaysInYear, {x}), 365) << x;
         EXPECT_EQ(Call(F_DateIncDay, {x, 1}), -1) << x;
+    }
+    // A number argument that is not finite reads as 0 (as for every
+    // built-in): 30 December 1899, a date like any other.
+    for (double x : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_EQ(Call(F_DateGetYear, {x}), 1899) << x;
+        EXPECT_EQ(Call(F_DateGetDay, {x}), 30) << x;
     }
 }
 
@@ -182,11 +190,12 @@ TEST_F(DateZone, MomentsWithinASplitSecondOfTheEpochConvert)
 {
     UseZone("UTC");
     // Four seconds after midnight of 1 January 1970 stay in 1970, and a
-    // moment just before it is a 1969 moment (failure), not one of 2040.
+    // moment just before it is a 1969 moment, not one of 2040.
     EXPECT_EQ(Call(F_DateGetYear, {25569.00005}), 1970);
     EXPECT_EQ(Call(F_DateGetSecond, {25569.00005}), 4);
     EXPECT_EQ(Call(F_DateGetYear, {25569.0}), 1970);
-    EXPECT_EQ(Call(F_DateGetYear, {25568.99995}), -1);
+    EXPECT_EQ(Call(F_DateGetYear, {25568.99995}), 1969);
+    EXPECT_EQ(Call(F_DateGetSecond, {25568.99995}), 55);
     double made = Call(F_DateCreateDatetime, {1970, 1, 1, 0, 0, 3});
     EXPECT_EQ(Call(F_DateGetSecond, {made}), 3);
 }
@@ -198,6 +207,11 @@ TEST_F(DateZone, EdgeCasesOfTheFamily)
     EXPECT_EQ(Call(F_DateValidDate, {2000, 2, 29}), 1);
     EXPECT_EQ(Call(F_DateValidDate, {1900, 2, 29}), 0);
     EXPECT_EQ(Call(F_DateValidDate, {2100, 2, 29}), 0);
+    // dates before 1970 are dates like any other, back to the year 1
+    EXPECT_EQ(Call(F_DateValidDate, {1969, 12, 31}), 1);
+    EXPECT_EQ(Call(F_DateValidDatetime, {1950, 6, 15, 10, 20, 30}), 1);
+    EXPECT_EQ(Call(F_DateValidDate, {1, 1, 1}), 1);
+    EXPECT_EQ(Call(F_DateValidDate, {0, 1, 1}), 0);
     EXPECT_EQ(Call(F_DateValidTime, {23, 59, 59}), 1);
     EXPECT_EQ(Call(F_DateValidTime, {-1, 0, 0}), 0);
     EXPECT_EQ(Call(F_DateValidDatetime, {2021, 4, 31, 0, 0, 0}), 0);
@@ -234,6 +248,10 @@ TEST_F(DateZone, TextFormsUseTheLocaleConversions)
     EXPECT_STREQ(RValue_GetString(&result), "13:05:09");
     RValue_Clear(&result);
     arg = RValue_Real(-5);
+    F_DateDatetimeString(&result, nullptr, nullptr, 1, &arg);
+    EXPECT_STREQ(RValue_GetString(&result), "Mon Dec 25 00:00:00 1899");
+    RValue_Clear(&result);
+    arg = RValue_Real(-700000);
     F_DateDatetimeString(&result, nullptr, nullptr, 1, &arg);
     EXPECT_STREQ(RValue_GetString(&result), "invalid time");
     RValue_Clear(&result);

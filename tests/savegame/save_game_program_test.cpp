@@ -4,6 +4,9 @@
 // truncated or foreign save leaves the running game untouched.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "core/stream_python_oracle.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
@@ -151,6 +154,94 @@ TEST_F(SaveGameProgram, DamagedOrForeignSavesLeaveTheGameUntouched)
         ASSERT_EQ(RunHeadless(), 0) << out;
         EXPECT_EQ(out, "1\n1\n99\n0\n1\nchanged\n2\n");
     }
+}
+
+// Variables named at run time (variable_local_set of a name the package
+// never uses) go into the save and come back by name: in another run, where
+// that name may hold another slot or none yet, and in the same run, where
+// the instance the load makes has more slots than the one that was saved.
+class SaveNamedVariablesProgram : public ProgramTest {
+protected:
+    // obj_s: the create event sets self.v (a package variable) to 7 and
+    // names `created` at run time; the first step sets self.v to 8 and, with
+    // no save yet, names `beforeSave`, saves to "slot.sav" and runs
+    // `afterSave`; with a save there it loads it instead. The next step
+    // shows coins (whether it exists, its value), whether gems exists and
+    // self.v, then ends.
+    std::string Game(const std::string& created, const std::string& beforeSave, const std::string& afterSave) const
+    {
+        auto set = [](const std::string& name, const std::string& value) {
+            return Do("variable_local_set", {"\"" + name + "\"", value});
+        };
+        auto setIf = [&](const std::string& named) {
+            return named.empty() ? std::string() : set(named.substr(0, named.find('=')), named.substr(named.find('=') + 1));
+        };
+        return "header project=SaveNamed version=15 major=2 speed=60 game_id=7 order=rm_a\n"
+               "code S_Create\n"
+               "    push.i 0\n    conv.i.v\n    pop.v.v global.frame\n"
+               "    push.i 7\n    conv.i.v\n    pop.v.v self.v\n" +
+               setIf(created) + "    exit.i\nend\n"
+               "code S_Step\n"
+               "    push.v global.frame\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v global.frame\n"
+               "    push.v global.frame\n    push.i 1\n    conv.i.v\n    set.v.v eq\n    bf later\n"
+               "    push.i 8\n    conv.i.v\n    pop.v.v self.v\n" +
+               Call("file_exists", {"\"slot.sav\""}) + "    conv.v.b\n    bt load\n" + setIf(beforeSave) +
+               Do("game_save", {"\"slot.sav\""}) + afterSave + "    exit.i\n"
+               "load:\n" + Do("game_load", {"\"slot.sav\""}) + "    exit.i\n"
+               "later:\n" +
+               ShowCall("variable_local_exists", {"\"coins\""}) + ShowCall("variable_local_get", {"\"coins\""}) +
+               ShowCall("variable_local_exists", {"\"gems\""}) + "    push.v self.v\n" + Show() +
+               "    call.i game_end 0\n    popz.v\n    exit.i\nend\n"
+               "object obj_s\nevent obj_s create 0 S_Create\nevent obj_s step 0 S_Step\n"
+               "room rm_a speed=60\ninstance rm_a obj_s 32 48\n";
+    }
+    // The first 4 bytes of the save: its marker.
+    int32_t Marker() const
+    {
+        std::string saved = ReadWholeFile(dir + "/save/SaveNamed/slot.sav");
+        int32_t marker = 0;
+        if (saved.size() >= 4)
+            std::memcpy(&marker, saved.data(), 4);
+        return marker;
+    }
+};
+
+// One run saves, the next loads. In the loading run the create event has
+// named gems first, so gems takes the slot coins had in the saving run.
+TEST_F(SaveNamedVariablesProgram, AnotherRunGetsTheVariablesBackByName)
+{
+    const std::string endGame = "    call.i game_end 0\n    popz.v\n";
+    struct Case {
+        const char* what;
+        std::string savingCreate, savingStep;
+        int32_t marker;
+        std::string shown;
+    } cases[] = {
+        {"named in the create event", "coins=5", "", 852, "1\n5\n0\n8\n"},
+        // the instance existed before the name: the value lies past its slots
+        {"named after the instance was made", "", "coins=6", 852, "1\n6\n0\n8\n"},
+        // nothing named at run time: the older form, as before
+        {"nothing named at run time", "", "", 851, "0\n\n0\n8\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system(("rm -rf '" + dir + "/save'").c_str());
+        WriteGame(Game(c.savingCreate, c.savingStep, endGame));
+        ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+        EXPECT_EQ(Marker(), c.marker);
+        WriteGame(Game("gems=9", "", endGame));
+        ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+        EXPECT_EQ(out, c.shown);
+    }
+}
+
+// Saved, changed and loaded in one run: the value comes back and the load
+// reports no mismatch.
+TEST_F(SaveNamedVariablesProgram, TheSameRunGetsTheVariablesBack)
+{
+    WriteGame(Game("", "coins=5", Do("variable_local_set", {"\"coins\"", "0"}) + Do("game_load", {"\"slot.sav\""})));
+    ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "1\n5\n0\n8\n");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(SaveGameRefusal, APhysicsRoomIsRefusedBeforeAnythingIsWritten)
 TEST(SaveGameRefusal, BytesThatAreNoSaveAreRefused)
 {
     Buffer_Standard buffer(16, eBuffer_Grow, 1);
-    RValue v = RValue_Real(852);
+    RValue v = RValue_Real(853);
     buffer.Write(eBuffer_S32, &v);
     buffer.Seek(eBufferSeek_Start, 0);
     EXPECT_FALSE(SaveGame_Load(&buffer));

@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 #include "core/file_sandbox.h"
 #include "core/memory_stream.h"
 #include "input/host/host_platform.h"
@@ -96,11 +98,35 @@ bool OpenURL_Allowed(const std::string& url)
 
 bool OpenURL_Launch(const char* url) { return url != nullptr && Host_Platform().openUrl(url); }
 
-int32_t OpenURL(const char* url)
+bool OpenURL_Open(const char* url)
 {
     std::string text = OpenURL_Normalise(url != nullptr ? url : "");
-    if (OpenURL_Allowed(text) && OpenURL_Launch(text.c_str()))
+    return OpenURL_Allowed(text) && OpenURL_Launch(text.c_str());
+}
+
+int32_t OpenURL(const char* url)
+{
+    if (OpenURL_Open(url))
         return 0;
     Error_Report("Could not launch openUrl", false);
     return 1;
+}
+
+OpenURLTarget OpenURL_Target(const char* text, std::string* address)
+{
+    const char* colon = std::strchr(text, ':');
+    if (colon == nullptr || colon == text + 1) {
+        bool found = false;
+        std::string path = LoadSave_ResolveExisting(text, &found);
+        if (!found)
+            return OPENURL_NO_FILE;
+        if (!path.empty()) {
+            *address = OpenURL_FileAddress(path);
+            return OPENURL_ADDRESS;
+        }
+    }
+    if (strncasecmp(text, "file:/", 6) == 0)
+        return OPENURL_FILE_SCHEME;
+    *address = text;
+    return OPENURL_ADDRESS;
 }

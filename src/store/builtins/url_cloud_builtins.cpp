@@ -3,9 +3,6 @@
 // and no event follows).
 #include "store/builtins/url_cloud_builtins.h"
 
-#include <strings.h>
-
-#include <cstring>
 #include <string>
 
 #include "core/console.h"
@@ -23,29 +20,25 @@
 
 namespace {
 
-// A bare name (no ':' or a drive letter's) is a file of the save area or the
-// game folder; file addresses otherwise are refused; the rest goes to the
-// opener, which accepts only http, https and mailto and starts no shell.
+// A bare name is a file of the save area or the game folder; file addresses
+// otherwise are refused; the rest goes to the opener, which accepts only
+// http, https and mailto and starts no shell.
 int32_t OpenAddress(const char* text)
 {
-    const char* colon = std::strchr(text, ':');
-    if (colon == nullptr || colon == text + 1) {
-        bool found = false;
-        std::string path = LoadSave_ResolveExisting(text, &found);
-        if (!found) {
-            Error_Report("Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or "
-                         "included file.",
-                         false);
-            return 0;
-        }
-        if (!path.empty())
-            return OpenURL(OpenURL_FileAddress(path).c_str());
-    }
-    if (strncasecmp(text, "file:/", 6) == 0) {
+    std::string address;
+    switch (OpenURL_Target(text, &address)) {
+    case OPENURL_NO_FILE:
+        Error_Report("Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or "
+                     "included file.",
+                     false);
+        return 0;
+    case OPENURL_FILE_SCHEME:
         Error_Report("file URI protocol not support.", false);
         return 0;
+    case OPENURL_ADDRESS:
+        break;
     }
-    return OpenURL(text);
+    return OpenURL(address.c_str());
 }
 
 void UrlOpen(RValue* result, int argc, RValue* args, int expected)

@@ -215,6 +215,3 @@ BUILTIN(F_ActionWebpage);
 BUILTIN(F_ActionFullscreen);
 BUILTIN(F_ActionSnapshot);
 
-/// Whether action_webpage may hand the address to the desktop's opener:
-/// http and https addresses without control characters.
-bool Action_WebAddressAllowed(const char* address);

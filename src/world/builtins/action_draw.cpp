@@ -1,6 +1,9 @@
 // Drawing actions: sprites, backgrounds, texts and shapes at positions that
 // are relative to the calling instance while the flag is on, the draw
 // colour, the font with its alignment, and the health bar's colour table.
+#include <string>
+#include <utility>
+
 #include "graphics/draw_state.h"
 #include "graphics/text/text_draw.h"
 #include "resources/background.h"
@@ -56,16 +59,34 @@ void Action_HealthBarColours(int32_t index, uint32_t* atZero, uint32_t* atHalf, 
     *atZero = *atHalf = *atFull = c;
 }
 
-BUILTIN(F_ActionDrawVariable)
+namespace {
+
+// The value's text at (x, y); with `breaks` each "#" is a line break (as the
+// text drawer reads it), else every "#" is shown as it is.
+void DrawValue(CInstance* self, int argc, RValue* args, bool breaks)
 {
     BuiltinReader<3> a(argc, args);
     float x = a.F(1), y = a.F(2);
     std::string text = Action_ValueText(a.Value(0));
+    if (!breaks) {
+        // the drawer shows "\#" as "#" (the backslash taken for the escape)
+        std::string literal;
+        for (char c : text) {
+            if (c == '#')
+                literal += '\\';
+            literal += c;
+        }
+        text = std::move(literal);
+    }
     CInstance* me = Action_Self(self);
     GR_Text_Draw(Action_RelX(me, x), Action_RelY(me, y), text.c_str(), -1, -1);
 }
 
-BUILTIN(F_ActionDrawText) { F_ActionDrawVariable(result, self, other, argc, args); }
+}  // namespace
+
+BUILTIN(F_ActionDrawVariable) { DrawValue(self, argc, args, false); }
+
+BUILTIN(F_ActionDrawText) { DrawValue(self, argc, args, true); }
 
 BUILTIN(F_ActionDrawTextTransformed)
 {

@@ -2,8 +2,7 @@
 // (the audio engine's calls, or the legacy layer's with its own messages),
 // CD audio (no drive here), the cursor, web pages, full screen and screen
 // snapshots.
-#include <cstring>
-#include <strings.h>
+#include <string>
 
 #include "audio/audio_host.h"
 #include "audio/builtins/engine_builtins.h"
@@ -22,11 +21,6 @@ namespace {
 constexpr double kActionSoundPriority = 1;
 
 bool NewAudio() { return Audio_Host().newAudio; }
-
-bool HasScheme(const char* text, const char* scheme)
-{
-    return strncasecmp(text, scheme, std::strlen(scheme)) == 0 && text[std::strlen(scheme)] != 0;
-}
 
 }  // namespace
 
@@ -91,23 +85,15 @@ BUILTIN(F_ActionSetCursor)
     GR_Window_SetCursor(show > 0 ? 0 : -1);
 }
 
-bool Action_WebAddressAllowed(const char* address)
-{
-    if (address == nullptr)
-        return false;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(address); *p != 0; ++p)
-        if (*p < 0x20 || *p == 0x7F)
-            return false;
-    return HasScheme(address, "http://") || HasScheme(address, "https://");
-}
-
-// Only web addresses reach the desktop's opener, which gets the address as
-// one argument of a new process (no shell reads it).
+// The address opens as url_open opens it: web and mail addresses, and a
+// file of the game or save folder by its name, handed to the desktop's
+// opener as one argument of a new process (no shell reads it).
 BUILTIN(F_ActionWebpage)
 {
     BuiltinReader<1> a(argc, args);
-    const char* address = RValue_Kind((*a.Value(0))) == VALUE_STRING ? RValue_GetString(a.Value(0)) : nullptr;
-    if (!Action_WebAddressAllowed(address) || !OpenURL_Launch(address))
+    const char* text = RValue_Kind((*a.Value(0))) == VALUE_STRING ? RValue_GetString(a.Value(0)) : nullptr;
+    std::string address;
+    if (text == nullptr || OpenURL_Target(text, &address) != OPENURL_ADDRESS || !OpenURL_Open(address.c_str()))
         Error_Report("Failed to open the webpage.", false);
 }
 

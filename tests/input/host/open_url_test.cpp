@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,6 +82,58 @@ TEST(OpenUrl, OnlyWebAndMailAddressesOpen)
     }
     Host_SetPlatform(nullptr);
     EXPECT_EQ(OpenURL("http://example.com/"), 1);
+    std::filesystem::remove_all(root);
+}
+
+// What a script's text opens (url_open and action_webpage alike): web and
+// mail addresses as given, a file of the game or save folder by its name as
+// its file address, and nothing for "file:" text, other schemes, control
+// characters or a name that is no file.
+TEST(OpenUrl, ScriptTextsOpenWebMailAndFilesByName)
+{
+    Console_Init();
+    char pattern[] = "/tmp/kinet_url_XXXXXX";
+    std::string root = mkdtemp(pattern);
+    std::filesystem::create_directories(root + "/game");
+    std::filesystem::create_directories(root + "/save");
+    LoadSave_SetFolders((root + "/game").c_str(), (root + "/save").c_str(), (root + "/game").c_str());
+    FILE* f = std::fopen((root + "/game/read me.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    struct Case {
+        std::string text;
+        OpenURLTarget target;
+        std::string launched;  // empty: nothing reaches the opener
+    } cases[] = {
+        {"http://example.org", OPENURL_ADDRESS, "http://example.org"},
+        {"HTTPS://example.org/x?y=1", OPENURL_ADDRESS, "HTTPS://example.org/x?y=1"},
+        {"mailto:a@b", OPENURL_ADDRESS, "mailto:a@b"},
+        {"read me.txt", OPENURL_ADDRESS, "file://" + root + "/game/read%20me.txt"},
+        {"https://", OPENURL_ADDRESS, ""},
+        {"ftp://host", OPENURL_ADDRESS, ""},
+        {"javascript:alert(1)", OPENURL_ADDRESS, ""},
+        {"http://a\nb", OPENURL_ADDRESS, ""},
+        {"  http://a", OPENURL_ADDRESS, ""},
+        {"file:///etc/passwd", OPENURL_FILE_SCHEME, ""},
+        {"file://" + root + "/game/read%20me.txt", OPENURL_FILE_SCHEME, ""},
+        {"missing.txt", OPENURL_NO_FILE, ""},
+        {"", OPENURL_NO_FILE, ""},
+    };
+    HostPlatform host = Host_Platform();
+    host.openUrl = Record;
+    Host_SetPlatform(&host);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        g_launched.clear();
+        std::string address;
+        OpenURLTarget target = OpenURL_Target(c.text.c_str(), &address);
+        EXPECT_EQ(target, c.target);
+        if (target == OPENURL_ADDRESS) {
+            EXPECT_EQ(OpenURL_Open(address.c_str()), !c.launched.empty());
+        }
+        EXPECT_EQ(g_launched, c.launched.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.launched});
+    }
+    Host_SetPlatform(nullptr);
     std::filesystem::remove_all(root);
 }
 

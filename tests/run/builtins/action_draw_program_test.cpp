@@ -1,7 +1,8 @@
 // Drawing actions in a running game on the off-screen video driver: the
 // draw event draws into a surface through the actions and reads pixels
 // back. The health bar takes its colours from the action's table and the
-// game's health; shapes follow the instance while the relative flag is on.
+// game's health; shapes follow the instance while the relative flag is on;
+// a drawn variable keeps its "#" characters.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +57,27 @@ TEST_F(ActionDrawProgram, HealthBarWithoutBackgroundKeepsItsBorder)
                        Do("surface_reset_target") + Pixel(30, 44) + Pixel(19, 44) + Pixel(30, 39) + Pixel(50, 44);
     // The outline lies just outside the bar's filled pixels.
     EXPECT_EQ(RunDraw(draw), "65535\n0\n0\n16777215\n");
+}
+
+// action_draw_variable shows a value's "#" as it is; action_draw_text takes
+// it for a line break, so a text of "#" alone draws nothing. Each surface's
+// pixels are hashed and compared with those of a surface only cleared.
+TEST_F(ActionDrawProgram, DrawVariableShowsHashesAsTheyAre)
+{
+    auto drawn = [](const std::string& var, const std::string& lines) {
+        return Call("surface_create", {"64", "64"}) + "    pop.v.v self.s\n    push.v self.s\n" +
+               "    call.i surface_set_target 1\n    popz.v\n" + Do("draw_clear", {"0"}) + Do("action_color", {"16777215"}) +
+               lines + Do("surface_reset_target") + Do("buffer_get_surface", {"self.b", "self.s", "0", "0", "0"}) +
+               Call("buffer_md5", {"self.b", "0", "16384"}) + "    pop.v.v self." + var + "\n";
+    };
+    auto same = [](const std::string& a, const std::string& b) {
+        return "    push.v self." + a + "\n    push.v self." + b + "\n    set.v.v eq\n    conv.b.v\n" + Show();
+    };
+    std::string draw = Call("buffer_create", {"16384", "0", "1"}) + "    pop.v.v self.b\n" + drawn("blank", "") +
+                       drawn("variable", Do("action_draw_variable", {"\"####\"", "2", "2"})) +
+                       drawn("text", Do("action_draw_text", {"\"####\"", "2", "2"})) + same("variable", "blank") +
+                       same("text", "blank");
+    EXPECT_EQ(RunDraw(draw), "0\n1\n");
 }
 
 }  // namespace

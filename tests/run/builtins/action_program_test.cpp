@@ -5,9 +5,13 @@
 // slots.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "run/program_test_util.h"
@@ -322,6 +326,50 @@ TEST_F(ActionProgram, WebpageOpensOnlyWebAddresses)
     std::system(("for i in 1 2 3 4 5 6 7 8 9 10; do test -s '" + dir + "/opened.txt' && break; sleep 0.2; done").c_str());
     EXPECT_EQ(ReadWholeFile(dir + "/opened.txt"), "https://example.org/a b;c\n");
     EXPECT_EQ(Count("Failed to open the webpage."), 5u) << out;
+}
+
+// action_webpage opens what url_open opens: a mail address, and a file
+// beside the game as its file address (the stand-in opener parses what it
+// is given as an opener does); a file named by "file:" text and a name
+// that is no file are still refused.
+TEST_F(ActionProgram, WebpageOpensMailAndFilesLikeUrlOpen)
+{
+    std::ofstream(dir + "/two words.txt") << "here";
+    const std::string bin = dir + "/bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+    std::ofstream(bin + "/xdg-open") << "#!/usr/bin/env python3\n"
+                                        "import os, sys, urllib.parse\n"
+                                        "u = urllib.parse.urlsplit(sys.argv[1])\n"
+                                        "with open('" << dir << "/opened.txt', 'a') as f:\n"
+                                        "    f.write('%s %s %s\\n' % (sys.argv[1], u.scheme,\n"
+                                        "            os.path.isfile(urllib.parse.unquote(u.path))))\n";
+    ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0700), 0);
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(dir.c_str(), real), nullptr);
+    const std::string folder = real;
+    struct {
+        std::string address, opened;
+    } cases[] = {
+        {"mailto:someone@example.org", "mailto:someone@example.org mailto False\n"},
+        {"two words.txt", "file://" + folder + "/two%20words.txt file True\n"},
+        {"file://" + folder + "/two%20words.txt", ""},
+        {"missing.txt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        std::remove((dir + "/opened.txt").c_str());
+        WriteGame(RoomCodeGame("Web", Do("action_webpage", {"\"" + c.address + "\""})));
+        ASSERT_EQ(RunHeadless("PATH='" + bin + "':\"$PATH\""), 0) << ReadWholeFile(dir + "/stderr.txt");
+        EXPECT_EQ(Count("Failed to open the webpage."), c.opened.empty() ? 1u : 0u) << out;
+        // The opener runs on its own: wait for its line when one is owed (a
+        // refused address never starts it).
+        std::string opened = ReadWholeFile(dir + "/opened.txt");
+        for (int i = 0; i < 100 && !c.opened.empty() && opened.empty(); ++i) {
+            usleep(100000);
+            opened = ReadWholeFile(dir + "/opened.txt");
+        }
+        EXPECT_EQ(opened, c.opened);
+    }
 }
 
 // The particle actions' slot checks: slots outside 0..15 and emitters never

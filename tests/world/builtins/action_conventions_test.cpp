@@ -1,6 +1,6 @@
 // The action family's shared rules: comparison codes, value comparison of
 // texts and numbers, the keypad directions, the dice, the health bar's
-// colour table, the web addresses that may be opened and the particle slots.
+// colour table and the particle slots.
 #include <gtest/gtest.h>
 
 #include "core/random.h"
@@ -87,19 +87,6 @@ TEST(ActionConventions, HealthBarColoursByIndex)
         EXPECT_EQ(half, b.half) << b.index;
         EXPECT_EQ(full, b.full) << b.index;
     }
-}
-
-TEST(ActionConventions, OnlyWebAddressesMayBeOpened)
-{
-    struct {
-        const char* address;
-        bool allowed;
-    } cases[] = {{"http://example.org", true},   {"HTTPS://example.org/x?y=1", true}, {"https://", false},
-                 {"file:///etc/passwd", false},  {"ftp://host", false},              {"mailto:a@b", false},
-                 {"javascript:alert(1)", false}, {"http://a\nb", false},             {"  http://a", false},
-                 {"", false},                    {nullptr, false}};
-    for (const auto& c : cases)
-        EXPECT_EQ(Action_WebAddressAllowed(c.address), c.allowed) << (c.address != nullptr ? c.address : "(null)");
 }
 
 TEST(ActionConventions, ParticleSlotsStartEmptyAndOutOfRangeSlotsHoldNothing)
