@@ -66,20 +66,26 @@ void WaitForMakings()
 }
 
 // A name no other writer uses at the same time (the pid tells processes
-// apart, the counter the files of one process).
+// apart, the counter the files of one process). The backslash keeps it out
+// of every game's reach: a game's file names turn "\\" into a folder
+// separator, so no file a game makes can bear this name, and the sweep of a
+// later run never takes one of them.
+constexpr char kTempPrefix[] = ".tmp\\";
+constexpr size_t kTempPrefixLength = sizeof kTempPrefix - 1;
+
 std::string TempName()
 {
     static std::atomic<unsigned> counter{0};
-    return ".tmp" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    return kTempPrefix + std::to_string(getpid()) + "_" + std::to_string(++counter);
 }
 
-// The process named in a temporary file's name: ".tmp", its pid, "_" and
-// its counter, digits only. 0 for any other name.
+// The process named in a temporary file's name: the prefix, its pid, "_"
+// and its counter, digits only. 0 for any other name.
 pid_t TempNameOwner(const char* name)
 {
-    if (std::strncmp(name, ".tmp", 4) != 0)
+    if (std::strncmp(name, kTempPrefix, kTempPrefixLength) != 0)
         return 0;
-    const char* at = name + 4;
+    const char* at = name + kTempPrefixLength;
     if (*at == '0')
         return 0;
     long pid = 0;
@@ -88,7 +94,7 @@ pid_t TempNameOwner(const char* name)
         if (pid > INT_MAX)
             return 0;
     }
-    if (at == name + 4 || *at != '_' || at[1] < '1' || at[1] > '9')
+    if (at == name + kTempPrefixLength || *at != '_' || at[1] < '1' || at[1] > '9')
         return 0;
     for (const char* n = at + 1; *n != '\0'; ++n)
         if (*n < '0' || *n > '9')

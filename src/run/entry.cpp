@@ -41,6 +41,7 @@ int Kinet_Main(int argc, char** argv)
     if (!exeFolder.empty())
         UnpackFlattenedFiles(exeFolder);
     Signals_InstallStopHandlers(StopRequest_Set);
+    Signals_FailWritesPastSizeLimit();
     int exitCode = 0;
     for (;;) {
         RunGlobals& run = Run_Globals();

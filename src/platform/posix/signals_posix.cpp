@@ -172,6 +172,21 @@ void Signals_InstallStopHandlers(void (*stop)())
     }
 }
 
+// The signal only has to be caught for the write to fail with EFBIG; a
+// handler (unlike ignoring it) is reset by exec, so child processes keep the
+// default action.
+static void OnFileSizeLimit(int) {}
+
+void Signals_FailWritesPastSizeLimit()
+{
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnFileSizeLimit;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &sa, nullptr);
+}
+
 void Signals_EndForkedOnStop(bool on)
 {
     if (on && s_forkWatch == nullptr) {

@@ -14,6 +14,10 @@ void Signals_InstallCrashCleanUp();
 /// a second one removes the temporary folder and ends the process at once,
 /// killed by that signal.
 void Signals_InstallStopHandlers(void (*stop)());
+/// A write past the file-size limit (RLIMIT_FSIZE) fails with EFBIG, as a
+/// write to a full disk fails, instead of killing the process by SIGXFSZ.
+/// Programs started later keep the signal's default action.
+void Signals_FailWritesPastSizeLimit();
 /// While on, a process this one forks (SDL shows its X11 message boxes from
 /// one and waits for it) is killed by the first stop signal, and one forked
 /// after a stop signal ends at once: the wait returns and the run can stop

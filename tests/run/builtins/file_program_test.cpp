@@ -113,23 +113,27 @@ pid_t EndedPid()
     return child;
 }
 
+// The program's temporary names: a backslash no game's file name can hold,
+// the writer's pid, "_" and a counter.
+std::string Temp(const std::string& pid, const std::string& rest) { return ".tmp\\" + pid + rest; }
+
 // The temporary files of runs that are gone (killed while writing a file)
 // are removed at start, in the save folder and below it; a live process's,
 // names the program does not make, folders and links stay.
 TEST_F(FileProgram, TemporariesOfEndedRunsAreRemovedAtStart)
 {
     const std::string save = dir + "/save/Orphans/";
-    ASSERT_EQ(std::system(("mkdir -p '" + save + "sub/.tmp1_2'").c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p '" + save + "sub/" + Temp("1", "_2") + "'").c_str()), 0);
     const std::string gone = std::to_string(EndedPid()), live = std::to_string(getpid());
-    const std::vector<std::string> removed = {".tmp" + gone + "_1", "sub/.tmp" + gone + "_7"};
-    const std::vector<std::string> kept = {".tmp" + live + "_1", ".tmp" + gone + "_1x", ".tmp" + gone + "_", ".tmp" + gone,
-                                           "a.tmp" + gone + "_1", ".tmp_1", ".tmp-" + gone + "_1", ".tmp0" + gone + "_1",
-                                           "slot.sav"};
+    const std::vector<std::string> removed = {Temp(gone, "_1"), "sub/" + Temp(gone, "_7")};
+    const std::vector<std::string> kept = {Temp(live, "_1"), Temp(gone, "_1x"), Temp(gone, "_"), Temp(gone, ""),
+                                           "a" + Temp(gone, "_1"), Temp("", "_1"), ".tmp\\-" + gone + "_1",
+                                           Temp("0" + gone, "_1"), ".tmp" + gone + "_1", "slot.sav"};
     for (const std::string& name : removed)
         std::ofstream(save + name) << "partial";
     for (const std::string& name : kept)
         std::ofstream(save + name) << "partial";
-    ASSERT_EQ(symlink("slot.sav", (save + ".tmp" + gone + "_3").c_str()), 0);
+    ASSERT_EQ(symlink("slot.sav", (save + Temp(gone, "_3")).c_str()), 0);
     WriteGame(RoomCodeGame("Orphans", ShowCall("file_exists", {"\"slot.sav\""})));
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(out, "1\n");
@@ -138,8 +142,51 @@ TEST_F(FileProgram, TemporariesOfEndedRunsAreRemovedAtStart)
     for (const std::string& name : kept)
         EXPECT_EQ(ReadWholeFile(save + name), "partial") << name;
     struct stat st;
-    EXPECT_EQ(lstat((save + ".tmp" + gone + "_3").c_str(), &st), 0) << "the link went";
-    EXPECT_EQ(lstat((save + "sub/.tmp1_2").c_str(), &st), 0) << "the folder went";
+    EXPECT_EQ(lstat((save + Temp(gone, "_3")).c_str(), &st), 0) << "the link went";
+    EXPECT_EQ(lstat((save + "sub/" + Temp("1", "_2")).c_str(), &st), 0) << "the folder went";
+}
+
+// A game may name its own files as it likes, ".tmp<pid>_<n>" of a process
+// that is gone included: the next run finds it whole. Names the game writes
+// with a backslash become folders, never the program's temporaries.
+TEST_F(FileProgram, AGamesOwnFileNamedLikeATemporaryOutlivesTheNextStart)
+{
+    const std::string name = ".tmp" + std::to_string(EndedPid()) + "_1";
+    const std::string slashed = ".tmp\\\\" + std::to_string(EndedPid()) + "_1";
+    auto writeText = [](const std::string& file, const std::string& text) {
+        return Store("global.h", "file_text_open_write", {"\"" + file + "\""}) +
+               Do("file_text_write_string", {"global.h", "\"" + text + "\""}) + Do("file_text_close", {"global.h"});
+    };
+    auto readText = [](const std::string& file) {
+        return Store("global.h", "file_text_open_read", {"\"" + file + "\""}) + ShowCall("file_text_read_string", {"global.h"}) +
+               Do("file_text_close", {"global.h"});
+    };
+    WriteGame(RoomCodeGame("OwnNames", writeText(name, "mine") + writeText(slashed, "nested")));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    WriteGame(RoomCodeGame("OwnNames", readText(name) + readText(slashed)));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "mine\nnested\n");
+    EXPECT_EQ(ReadWholeFile(dir + "/save/OwnNames/" + name), "mine");
+}
+
+// A write past the file-size limit fails as one to a full disk does: the
+// failure is reported, the file keeps what it held, no temporary stays and
+// the game goes on (the limit's signal would kill the process).
+TEST_F(FileProgram, AWritePastTheFileSizeLimitFailsAndTheGameGoesOn)
+{
+    auto writeText = [](const std::string& text) {
+        return Store("global.h", "file_text_open_write", {"\"kept.txt\""}) + Do("file_text_write_string", {"global.h", text}) +
+               Do("file_text_close", {"global.h"});
+    };
+    WriteGame(RoomCodeGame("SizeLimit", writeText("\"old\"") + Store("global.big", "string_repeat", {"\"x\"", "200000"}) +
+                                            writeText("global.big") + Push("\"still running\"") + Show()));
+    ASSERT_EQ(RunHeadless("prlimit --fsize=65536 --", "-debugoutput trace.txt"), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "still running\n");
+    const std::string save = dir + "/save/SizeLimit/";
+    EXPECT_EQ(ReadWholeFile(save + "kept.txt"), "old");
+    const std::string trace = ReadWholeFile(dir + "/trace.txt");
+    EXPECT_NE(trace.find("Error! failed to write file '" + save + "kept.txt'"), std::string::npos) << trace;
+    EXPECT_EQ(std::system(("test \"$(ls -A '" + save + "')\" = kept.txt").c_str()), 0) << "a temporary stayed";
 }
 
 }  // namespace
