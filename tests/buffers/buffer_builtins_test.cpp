@@ -164,12 +164,15 @@ TEST_F(BufferBuiltinTest, DeleteKeepsABufferInUse)
     EXPECT_EQ(TakeReport(), "");
 }
 
-TEST_F(BufferBuiltinTest, ResizeRefusesSizesBelowOne)
+TEST_F(BufferBuiltinTest, ResizeRefusesNegativeSizesAndEmptiesAtZero)
 {
     double a = CallReal("buffer_create", {Num(4), Num(eBuffer_Grow), Num(1)});
-    Call("buffer_resize", {Num(a), Num(0)});
+    Call("buffer_resize", {Num(a), Num(-1)});
     EXPECT_TRUE(Reported("buffer_resize: Illegal size"));
     EXPECT_EQ(CallReal("buffer_get_size", {Num(a)}), 4);
+    Call("buffer_resize", {Num(a), Num(0)});
+    EXPECT_EQ(TakeReport(), "");
+    EXPECT_EQ(CallReal("buffer_get_size", {Num(a)}), 0);
     Call("buffer_resize", {Num(a), Num(9)});
     EXPECT_EQ(CallReal("buffer_get_size", {Num(a)}), 9);
 }
