@@ -4,9 +4,12 @@
 #include "buffers/buffers_module.h"
 
 #include "core/buffer_registry.h"
+#include "core/buffer_values.h"
+#include "core/ibuffer.h"
 #include "buffers/builtins/buffer_async.h"
 #include "buffers/builtins/buffer_builtins.h"
 #include "base/async_queue.h"
+#include "script/builtin_args.h"
 #include "script/startup_registry.h"
 
 namespace {
@@ -38,9 +41,46 @@ struct ASYNC_SAVE_LOAD_REQ_CONTEXT : HTTP_REQ_CONTEXT {
 
 int32_t Submit(AsyncSaveLoadJob* job) { return (new ASYNC_SAVE_LOAD_REQ_CONTEXT(job))->id; }
 
+// A typed write reads its value with the getter of its data type, the value
+// standing as the getter's first argument.
+void CheckValueKind(int32_t type, const RValue* value)
+{
+    switch (type) {
+    case eBuffer_U8:
+    case eBuffer_S8:
+    case eBuffer_U16:
+    case eBuffer_S16:
+    case eBuffer_S32:
+        builtin_rules::QVGetInt32(value, 0);
+        break;
+    case eBuffer_U32:
+        builtin_rules::QVGetUint32(value, 0);
+        break;
+    case eBuffer_U64:
+        builtin_rules::QVGetInt64(value, 0);
+        break;
+    case eBuffer_F32:
+        builtin_rules::QVGetFloat(value, 0);
+        break;
+    case eBuffer_F64:
+        builtin_rules::QVGetReal(value, 0);
+        break;
+    case eBuffer_Bool:
+        builtin_rules::QVGetBool(value, 0);
+        break;
+    case eBuffer_String:
+    case eBuffer_Text:
+        builtin_rules::QVGetString(value, 0);
+        break;
+    default:
+        break;
+    }
+}
+
 void InstallHooks()
 {
     Hooks_Set(g_AsyncSaveLoadHooks, &AsyncSaveLoadHooks::submit, Submit, "buffers");
+    Hooks_Set(g_BufferValueHooks, &BufferValueHooks::check, CheckValueKind, "buffers");
 }
 
 // Each pass of the game starts with no buffers and no open group.

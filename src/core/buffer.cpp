@@ -328,7 +328,8 @@ void IBuffer::Fill(int32_t offset, int32_t size, int32_t type, RValue* value)
 
 bool IBuffer::Resize(int32_t newSize)
 {
-    if (newSize < 1 || newSize > INT32_MAX - BUFFER_MAX_ALIGNMENT)
+    // A size of 0 empties the buffer; a grow buffer grows again from there.
+    if (newSize < 0 || newSize > INT32_MAX - BUFFER_MAX_ALIGNMENT)
         return false;
     int64_t room = m_allocation != nullptr ? m_allocation + m_allocationSize - m_data : 0;
     if (m_ownsData && newSize <= room && newSize >= m_size / 2) {

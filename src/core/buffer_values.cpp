@@ -66,8 +66,13 @@ T Load(const uint8_t* bytes)
 
 }  // namespace
 
+BufferValueHooks g_BufferValueHooks;
+
+void BufferValue_TakeAny(int32_t, const RValue*) {}
+
 bool BufferValue_Encode(int32_t type, const RValue* value, BufferValueBytes* out)
 {
+    g_BufferValueHooks.check(type, value);
     switch (type) {
     case eBuffer_U8:
     case eBuffer_S8:

@@ -15,7 +15,20 @@ struct BufferValueBytes {
     const uint8_t* data() const { return text != nullptr ? text : number; }
 };
 
-/// Encodes a value as the data type; false for an unknown type, buffer_f16
+/// The null row's check: every value is taken as it is.
+void BufferValue_TakeAny(int32_t type, const RValue* value);
+/// Reads a value about to be encoded with the argument getter of its data
+/// type, so that a kind the getter does not take (a number for a text, a
+/// text for buffer_f32, undefined for a number) is the running built-in's
+/// type error. The buffer module installs it.
+struct BufferValueHooks {
+    static constexpr const char* kName = "buffer value kinds";
+    void (*check)(int32_t type, const RValue* value) = BufferValue_TakeAny;
+};
+extern BufferValueHooks g_BufferValueHooks;
+
+/// Encodes a value as the data type (after the kind check above); false for
+/// an unknown type, buffer_f16
 /// or a value without text for buffer_string and buffer_text. Strings include
 /// their terminating NUL, texts do not.
 bool BufferValue_Encode(int32_t type, const RValue* value, BufferValueBytes* out);

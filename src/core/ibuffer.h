@@ -101,7 +101,7 @@ public:
     virtual bool Base64Decode(const char* text, int32_t destOffset, int32_t count);
     virtual void Md5(RValue* out, int32_t offset, int32_t size);
     virtual void Sha1(RValue* out, int32_t offset, int32_t size);
-    /// New size (at least 1; smaller requests are refused with false).
+    /// New size (0 or more; a negative request is refused with false).
     virtual bool Resize(int32_t newSize);
     virtual void Copy(int32_t sourceOffset, int32_t count, IBuffer* dest, int32_t destOffset);
     virtual void Fill(int32_t offset, int32_t size, int32_t type, RValue* value);

@@ -72,13 +72,12 @@ std::unique_ptr<IBuffer> MakePacket(uint32_t kind, uint32_t sequence, const uint
 }
 
 int32_t SendKept(uint32_t kind, int32_t socketIndex, const char* address, int32_t port, const uint8_t* bytes,
-                 int32_t length, bool keep)
+                 int32_t length)
 {
     uint32_t sequence = s_sequence++;
     std::unique_ptr<IBuffer> packet = MakePacket(kind, sequence, bytes, length);
     int32_t r = SendRaw(socketIndex, address, port, *packet);
-    if (keep)
-        s_resends.push_back(Resend{sequence, std::move(packet), address, port, socketIndex, g_RelyHooks.now(), 1});
+    s_resends.push_back(Resend{sequence, std::move(packet), address, port, socketIndex, g_RelyHooks.now(), 1});
     return r;
 }
 
@@ -92,7 +91,8 @@ void FlushAcks(Peer& p)
     std::vector<uint8_t> list(static_cast<size_t>(count) * 4);
     for (int32_t i = 0, at = p.acked; i < count; ++i, at = (at + 1) % kRing)
         Net_WriteWord(list.data() + i * 4, p.ring[at]);
-    SendKept(RELY_KIND_ACK, p.socket, p.address.c_str(), p.port, list.data(), static_cast<int32_t>(list.size()), false);
+    // Kept until the peer acknowledges it in turn, as data is.
+    SendKept(RELY_KIND_ACK, p.socket, p.address.c_str(), p.port, list.data(), static_cast<int32_t>(list.size()));
     p.acked = p.next;
     p.lastAck = g_RelyHooks.now();
 }
@@ -115,8 +115,9 @@ Peer& FindPeer(int32_t socket, const char* address, int32_t port)
     return p;
 }
 
-// Records a data packet's number for acknowledgement; true for a duplicate,
-// whose number is acknowledged again in case the first answer was lost.
+// Records the number of a data or acknowledgement packet for acknowledgement;
+// true for a duplicate, whose number is acknowledged again in case the first
+// answer was lost.
 bool Receive(int32_t socket, const char* address, int32_t port, uint32_t sequence)
 {
     Peer& p = FindPeer(socket, address, port);
@@ -146,7 +147,7 @@ void Acknowledge(uint32_t sequence)
 
 int32_t Rely_SendData(int32_t socketIndex, const char* address, int32_t port, const uint8_t* bytes, int32_t length)
 {
-    int32_t r = SendKept(RELY_KIND_DATA, socketIndex, address, port, bytes, length, true);
+    int32_t r = SendKept(RELY_KIND_DATA, socketIndex, address, port, bytes, length);
     if (r > kHeader)
         return r - kHeader;
     return r < 0 ? r : -4;
@@ -169,8 +170,12 @@ int32_t Rely_Unwrap(int32_t socketIndex, const uint8_t* datagram, int32_t length
     }
     if (length < kHeader)
         return -1;
+    // Acknowledgements are numbered and acknowledged like data: the peer
+    // keeps each one until it hears back.
+    if (Receive(socketIndex, address, port, Net_ReadWord(datagram + 8)))
+        return -1;
     if (kind == RELY_KIND_DATA)
-        return Receive(socketIndex, address, port, Net_ReadWord(datagram + 8)) ? -1 : kHeader;
+        return kHeader;
     for (int32_t at = kHeader; at + 4 <= length; at += 4)
         Acknowledge(Net_ReadWord(datagram + at));
     return -1;

@@ -1,7 +1,8 @@
 // Reliable UDP: framed sends on a reliable socket carry a CRC-32 and a
 // sequence number and are sent again until the peer acknowledges them;
 // receivers drop damaged packets and duplicates and acknowledge what they
-// got about once a second. Acknowledgements themselves are not acknowledged.
+// got about once a second. Acknowledgements are themselves numbered, kept and
+// acknowledged in turn, so two open peers trade one about once a second.
 #pragma once
 
 #include <cstdint>

@@ -164,12 +164,15 @@ TEST_F(BufferBuiltinTest, DeleteKeepsABufferInUse)
     EXPECT_EQ(TakeReport(), "");
 }
 
-TEST_F(BufferBuiltinTest, ResizeRefusesSizesBelowOne)
+TEST_F(BufferBuiltinTest, ResizeRefusesNegativeSizesAndEmptiesAtZero)
 {
     double a = CallReal("buffer_create", {Num(4), Num(eBuffer_Grow), Num(1)});
-    Call("buffer_resize", {Num(a), Num(0)});
+    Call("buffer_resize", {Num(a), Num(-1)});
     EXPECT_TRUE(Reported("buffer_resize: Illegal size"));
     EXPECT_EQ(CallReal("buffer_get_size", {Num(a)}), 4);
+    Call("buffer_resize", {Num(a), Num(0)});
+    EXPECT_EQ(TakeReport(), "");
+    EXPECT_EQ(CallReal("buffer_get_size", {Num(a)}), 0);
     Call("buffer_resize", {Num(a), Num(9)});
     EXPECT_EQ(CallReal("buffer_get_size", {Num(a)}), 9);
 }
@@ -265,11 +268,11 @@ protected:
     ErrorState m_saved;
 };
 
-TEST_F(BufferFileBuiltinTest, SaveReturnsWhetherTheFileWasWritten)
+TEST_F(BufferFileBuiltinTest, SaveWritesTheFileAndAnswersZeroEitherWay)
 {
     double a = CallReal("buffer_create", {Num(3), Num(eBuffer_Fixed), Num(1)});
     Call("buffer_poke", {Num(a), Num(0), Num(eBuffer_Text), Str("abc")});
-    EXPECT_EQ(CallReal("buffer_save", {Num(a), Str("saved.bin")}), 1);
+    EXPECT_EQ(CallReal("buffer_save", {Num(a), Str("saved.bin")}), 0);
     EXPECT_EQ(Read(save + "saved.bin"), "abc");
     EXPECT_EQ(CallReal("buffer_save", {Num(a), Str("/proc/nowhere/saved.bin")}), 0);
     Call("buffer_save_ext", {Num(a), Str("part.bin"), Num(1), Num(5)});

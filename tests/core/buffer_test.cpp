@@ -119,14 +119,31 @@ TEST(BufferTest, SeekCases)
     EXPECT_EQ(w.Seek(eBufferSeek_Relative, 25), 2);
 }
 
-TEST(BufferTest, ResizeRefusesSizesBelowOne)
+TEST(BufferTest, ResizeRefusesNegativeSizesAndEmptiesAtZero)
 {
     Buffer_Standard b(8, eBuffer_Fixed, 1);
-    EXPECT_FALSE(b.Resize(0));
     EXPECT_FALSE(b.Resize(-4));
     EXPECT_EQ(b.Size(), 8);
     EXPECT_TRUE(b.Resize(3));
     EXPECT_EQ(b.Size(), 3);
+    // An emptied buffer of every kind takes every operation: only a grow
+    // buffer's write makes room again.
+    for (uint32_t type : {eBuffer_Fixed, eBuffer_Grow, eBuffer_Wrap, eBuffer_VBuffer}) {
+        Buffer_Standard e(8, type, 4);
+        e.Seek(eBufferSeek_Start, 5);
+        ASSERT_TRUE(e.Resize(0));
+        EXPECT_EQ(e.Size(), 0);
+        EXPECT_EQ(e.Position(), 0);
+        RValue v = RValue_Real(7);
+        e.Seek(eBufferSeek_Relative, -3);
+        e.Poke(1, eBuffer_U8, &v);
+        e.Fill(0, -1, eBuffer_U8, &v);
+        RValue out = RValue_Real(0);
+        e.Peek(2, eBuffer_U8, &out);
+        EXPECT_EQ(out.val, 0);
+        EXPECT_EQ(e.Write(eBuffer_U8, &v), type == eBuffer_Grow ? eBufferIo_Done : eBufferIo_NoRoom) << type;
+        EXPECT_EQ(e.Size(), type == eBuffer_Grow ? 1 : 0);
+    }
 }
 
 TEST(BufferTest, BytesTakenBackByAResizeReadAsZero)

@@ -1,8 +1,8 @@
 // Reliable UDP against a Python peer that computes the checksum itself:
 // resends while unacknowledged (one per frame, every 3 s, a bounded number
 // of times), acknowledgements a second later, duplicates, damaged, short and
-// unknown datagrams dropped, acknowledgements not acknowledged, and peers
-// bounded in number and freed with their socket.
+// unknown datagrams dropped, acknowledgements acknowledged and kept in turn,
+// and peers bounded in number and freed with their socket.
 #include "net_test_support.h"
 
 using namespace net_test;
@@ -75,13 +75,13 @@ except socket.timeout:
     Step(1000);
     EXPECT_EQ(Rely_SentCount(), 6);
     ASSERT_TRUE(PumpUntil([] { return Rely_PendingCount() == 0; }));
-    Step(1100000);  // the ack itself is not acknowledged
+    Step(1100000);  // the ack is acknowledged in turn
     PumpUntil([&] { return peer.HasOutput(); }, 3000);
     std::vector<std::string> lines = peer.Finish();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "True 1 1 a;True 1 2 bb;True 1 3 ccc");
     EXPECT_EQ(lines[1], "[1, 2, 3]");
-    EXPECT_EQ(lines[2], "silent");
+    EXPECT_EQ(lines[2], "answered the ack");
     EXPECT_TRUE(Events().empty());
 }
 
@@ -122,7 +122,7 @@ print(rely_check(d), kind, list(struct.unpack('<%dI' % ((len(d) - 12) // 4), d[1
     PumpUntil([&] { return peer.HasOutput(); }, 3000);
     // The duplicate is acknowledged again in case the first answer was lost.
     EXPECT_EQ(peer.Finish(), std::vector<std::string>{"True 2 [77, 77, 80]"});
-    EXPECT_EQ(Rely_PendingCount(), 0);
+    EXPECT_EQ(Rely_PendingCount(), 1);  // the acknowledgement, until the peer acknowledges it
 }
 
 TEST_F(ReliableTest, ResendsStopAfterABoundedNumberOfSends)
@@ -154,9 +154,11 @@ time.sleep(0.5)
     PumpFor(200);
     EXPECT_GT(Events().size(), static_cast<size_t>(RELY_MAX_PEERS));
     EXPECT_EQ(Rely_PeerCount(), RELY_MAX_PEERS);
+    // The acknowledgements sent to the peers let go wait for theirs.
+    const int32_t kept = Rely_PendingCount();
     int32_t buffer = BufferOf("x");
     Call("network_send_udp", {Num(socket), Str("127.0.0.1"), Num(FreePort(SOCK_DGRAM)), Num(buffer), Num(1)});
-    EXPECT_EQ(Rely_PendingCount(), 1);
+    EXPECT_EQ(Rely_PendingCount(), kept + 1);
     Call("network_destroy", {Num(socket)});
     EXPECT_EQ(Rely_PeerCount(), 0);
     EXPECT_EQ(Rely_PendingCount(), 0);

@@ -37,9 +37,10 @@ BUILTIN(F_BUFFER_Save)
 {
     BuiltinReader<2> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(a.I(0));
-    // The result tells whether the file was written.
+    // The result is 0 whether or not the file was written.
+    result->val = 0;
     if (buffer != nullptr)
-        result->val = buffer->Save(a.S(1), 0, -1) ? 1 : 0;
+        buffer->Save(a.S(1), 0, -1);
 }
 
 BUILTIN(F_BUFFER_Save_Ext)
