@@ -142,4 +142,49 @@ TEST_F(FileProgram, TemporariesOfEndedRunsAreRemovedAtStart)
     EXPECT_EQ(lstat((save + "sub/.tmp1_2").c_str(), &st), 0) << "the folder went";
 }
 
+struct HomeCase {
+    const char* name;
+    const char* accountHome;  // the account's home in the password database, below the scratch folder; "" none
+    const char* shown;        // file_exists and the line read back (a failed read leaves 0)
+};
+
+void PrintTo(const HomeCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveFolderWithoutHome : public FileProgram, public ::testing::WithParamInterface<HomeCase> {};
+
+// Started without HOME and XDG_DATA_HOME (as a service manager may start
+// it), the game saves below the account's home from the password database
+// and reads the file back; an account without a home has its writes
+// refused, and nothing is written anywhere.
+TEST_P(SaveFolderWithoutHome, SavesBelowTheAccountsHome)
+{
+    const HomeCase& c = GetParam();
+    const std::string preload = TestBinaryDir() + "/tests/account_home.so";
+    if (access(preload.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "preload library not built";
+    const std::string home = c.accountHome[0] != '\0' ? dir + "/" + c.accountHome : "";
+    if (!home.empty()) {
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    }
+    WriteGame(RoomCodeGame("HomeSave", Call("file_text_open_write", {"\"note.txt\""}) + kSetHandle +
+                                           Do("file_text_write_string", {"global.h", "\"kept\""}) +
+                                           Do("file_text_close", {"global.h"}) +
+                                           ShowCall("file_exists", {"\"note.txt\""}) +
+                                           Store("global.r", "file_text_open_read", {"\"note.txt\""}) +
+                                           ShowCall("file_text_read_string", {"global.r"})));
+    const std::string env = "env -u HOME -u XDG_DATA_HOME LD_PRELOAD='" + preload + "' KINET_ACCOUNT_HOME='" + home +
+                            "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"";
+    ASSERT_EQ(RunHeadless(env), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(WithoutErrorReports(out), c.shown) << out << ReadWholeFile(dir + "/stderr.txt");
+    if (!home.empty()) {
+        EXPECT_EQ(ReadWholeFile(home + "/.local/share/HomeSave/note.txt"), "kept");
+    }
+    EXPECT_EQ(std::system(("test -z \"$(find '" + dir + "' -name note.txt)\"").c_str()) == 0, home.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveFolderWithoutHome,
+                         ::testing::Values(HomeCase{"account_home", "account", "1\nkept\n"},
+                                           HomeCase{"no_home_at_all", "", "0\n0\n"}),
+                         [](const ::testing::TestParamInfo<HomeCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
