@@ -29,7 +29,7 @@ void Error_ExitProcess(int code)
 {
     static std::atomic<bool> writing{false};
     if (!writing.exchange(true))
-        Startup_RunStep(StartupStep::File_CloseAll);
+        Startup_WriteGameFiles();
     Process_EndNow(code);
 }
 

@@ -44,6 +44,12 @@ bool Startup_RunStep(StartupStep step)
 
 bool Startup_HasStep(StartupStep step) { return Valid(step) && s_steps[static_cast<int32_t>(step)] != nullptr; }
 
+void Startup_WriteGameFiles()
+{
+    Startup_RunStep(StartupStep::AsyncSave_WritePending);
+    Startup_RunStep(StartupStep::File_CloseAll);
+}
+
 bool Package_SetChunkReader(const char* tag, TChunkReader reader)
 {
     if (reader == nullptr) {

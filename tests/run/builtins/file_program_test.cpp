@@ -70,8 +70,9 @@ void PrintTo(const FatalEndCase& c, std::ostream* os) { *os << c.name; }
 
 class FilesLeftOpenAtAFatalError : public FileProgram, public ::testing::WithParamInterface<FatalEndCase> {};
 
-// A game's log and the other files it left open are written when an error
-// ends the process, as at any other end.
+// A game's log and the other files it left open, and the asynchronous saves
+// still pending (one alone, one in a group), are written when an error ends
+// the process, as at any other end.
 TEST_P(FilesLeftOpenAtAFatalError, AreWrittenBeforeTheProcessEnds)
 {
     const FatalEndCase& c = GetParam();
@@ -81,7 +82,12 @@ TEST_P(FilesLeftOpenAtAFatalError, AreWrittenBeforeTheProcessEnds)
                                              Do("file_bin_write_byte", {"global.b", "65"}) +
                                              Do("file_open_write", {"\"l.txt\""}) + Do("file_write_string", {"\"legacy\""}) +
                                              Do("ini_open", {"\"i.ini\""}) + Do("ini_write_real", {"\"s\"", "\"k\"", "2.5"}) +
-                                             c.error));
+                                             Store("global.a", "buffer_create", {"2", "0", "1"}) +
+                                             Do("buffer_fill", {"global.a", "0", "1", "66", "2"}) +
+                                             Do("buffer_save_async", {"global.a", "\"alone.bin\"", "0", "2"}) +
+                                             Do("buffer_async_group_begin", {"\"slot\""}) +
+                                             Do("buffer_save_async", {"global.a", "\"grouped.bin\"", "1", "1"}) +
+                                             Do("buffer_async_group_end") + c.error));
     int code = c.windowed ? RunWindowed("-noerrors") : RunHeadless();
     std::string left = out + "\n--- stderr:\n" + ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(code, c.exitCode) << left;
@@ -91,6 +97,8 @@ TEST_P(FilesLeftOpenAtAFatalError, AreWrittenBeforeTheProcessEnds)
     EXPECT_EQ(ReadWholeFile(save + "u.bin"), "A");
     EXPECT_EQ(ReadWholeFile(save + "l.txt"), "legacy");
     EXPECT_NE(ReadWholeFile(save + "i.ini").find("k=\"2.500000\""), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(save + "default/alone.bin"), "BB");
+    EXPECT_EQ(ReadWholeFile(save + "slot/grouped.bin"), "B");
     EXPECT_TRUE(TempFolderEmpty()) << "temporary folder left behind";
 }
 
