@@ -21,15 +21,20 @@ FatalExitHooks g_FatalExitHooks;
 ErrorDialogHooks g_ErrorDialogHooks;
 static ErrorEventHooks s_hooks;
 
-// The files the game left open are written first, as every other end of a
-// run writes them; then the process ends without its teardown. A fatal error
-// raised while they are written (or on another thread meanwhile) ends the
-// process at once.
-void Error_ExitProcess(int code)
+// A fatal error raised while the files are written (or on another thread
+// meanwhile) ends the process without writing them again.
+void Error_WriteGameFiles()
 {
     static std::atomic<bool> writing{false};
     if (!writing.exchange(true))
         Startup_WriteGameFiles();
+}
+
+// The files the game left open are written first, as every other end of a
+// run writes them; then the process ends without its teardown.
+void Error_ExitProcess(int code)
+{
+    Error_WriteGameFiles();
     Process_EndNow(code);
 }
 

@@ -1,6 +1,7 @@
 // Files a game leaves open reach the save folder when the game ends: binary,
 // text and legacy files and the open INI are written at shutdown, as if the
-// game had closed them, and when a script error ends the process. The
+// game had closed them, and when a script error or running out of memory
+// ends the process. The
 // temporary files of a run killed while writing are removed at the next
 // start.
 #include <gtest/gtest.h>
@@ -64,6 +65,7 @@ struct FatalEndCase {
     std::string error;  // room-code lines that end the process
     int exitCode;
     bool windowed;  // in a window with "-noerrors" (no dialog), else headless
+    const char* report = "ERROR!!! ::";  // in the output file
 };
 
 void PrintTo(const FatalEndCase& c, std::ostream* os) { *os << c.name; }
@@ -71,8 +73,8 @@ void PrintTo(const FatalEndCase& c, std::ostream* os) { *os << c.name; }
 class FilesLeftOpenAtAFatalError : public FileProgram, public ::testing::WithParamInterface<FatalEndCase> {};
 
 // A game's log and the other files it left open, and the asynchronous saves
-// still pending (one alone, one in a group), are written when an error ends
-// the process, as at any other end.
+// still pending (one alone, one in a group), are written when an error or
+// running out of memory ends the process, as at any other end.
 TEST_P(FilesLeftOpenAtAFatalError, AreWrittenBeforeTheProcessEnds)
 {
     const FatalEndCase& c = GetParam();
@@ -91,7 +93,7 @@ TEST_P(FilesLeftOpenAtAFatalError, AreWrittenBeforeTheProcessEnds)
     int code = c.windowed ? RunWindowed("-noerrors") : RunHeadless();
     std::string left = out + "\n--- stderr:\n" + ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(code, c.exitCode) << left;
-    EXPECT_NE(out.find("ERROR!!! ::"), std::string::npos) << left;
+    EXPECT_NE(out.find(c.report), std::string::npos) << left;
     const std::string save = dir + "/save/FatalFiles/";
     EXPECT_EQ(ReadWholeFile(save + "log.txt"), "started");
     EXPECT_EQ(ReadWholeFile(save + "u.bin"), "A");
@@ -103,13 +105,48 @@ TEST_P(FilesLeftOpenAtAFatalError, AreWrittenBeforeTheProcessEnds)
 }
 
 const std::string kReadUnset = "    push.v self.never_set\n    popz.v\n";
+// A text longer than any text can be: the allocation is refused.
+const std::string kTooLong = Do("string_repeat", {"\"ab\"", "2000000000"});
+const char* const kTooLongReport = "Out of Memory allocating 4000000001 bytes\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FilesLeftOpenAtAFatalError,
     ::testing::Values(FatalEndCase{"script_error", kReadUnset, 255, false},
                       FatalEndCase{"builtin_error", Do("array_set", {"0", "0", "1"}), 1, false},
-                      FatalEndCase{"script_error_noerrors_window", kReadUnset, 255, true}),
+                      FatalEndCase{"script_error_noerrors_window", kReadUnset, 255, true},
+                      FatalEndCase{"out_of_memory", kTooLong, 255, false, kTooLongReport},
+                      FatalEndCase{"out_of_memory_window", kTooLong, 255, true, kTooLongReport}),
     [](const ::testing::TestParamInfo<FatalEndCase>& i) { return std::string(i.param.name); });
+
+// Under an address-space limit, a game that keeps allocating small texts
+// until none can be had still gets its open files and its pending save
+// written, and the report in its output file: the end needs no memory the
+// limit leaves. Sanitizer builds reserve more address space than any limit
+// that lets the test run quickly.
+TEST_F(FileProgram, FilesLeftOpenAreWrittenWhenAnAddressSpaceLimitIsReached)
+{
+#ifdef KINET_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address-space limit";
+#endif
+    WriteGame(RoomCodeGame("LimitFiles", Call("file_text_open_write", {"\"log.txt\""}) + kSetHandle +
+                                             Do("file_text_write_string", {"global.h", "\"started\""}) +
+                                             Do("ini_open", {"\"i.ini\""}) + Do("ini_write_real", {"\"s\"", "\"k\"", "2.5"}) +
+                                             Store("global.a", "buffer_create", {"2", "0", "1"}) +
+                                             Do("buffer_fill", {"global.a", "0", "1", "66", "2"}) +
+                                             Do("buffer_save_async", {"global.a", "\"alone.bin\"", "0", "2"}) +
+                                             Store("global.l", "ds_list_create") + "more:\n" +
+                                             Call("string_repeat", {"\"x\"", "1000"}) + Push("global.l") +
+                                             "    call.i ds_list_add 2\n    popz.v\n    b more\n"));
+    int code = RunHeadless("sh -c 'ulimit -v 200000 && exec \"$0\" \"$@\"'");
+    std::string left = out + "\n--- stderr:\n" + ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(code, 255) << left;
+    EXPECT_NE(out.find("Out of Memory allocating "), std::string::npos) << left;
+    const std::string save = dir + "/save/LimitFiles/";
+    EXPECT_EQ(ReadWholeFile(save + "log.txt"), "started");
+    EXPECT_NE(ReadWholeFile(save + "i.ini").find("k=\"2.500000\""), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(save + "default/alone.bin"), "BB");
+    EXPECT_TRUE(TempFolderEmpty()) << "temporary folder left behind";
+}
 
 // A pid that no process has: a child that has ended and been waited for.
 pid_t EndedPid()
