@@ -2,7 +2,6 @@
 // with its call stack, Error_Show, and the line-table lookups.
 #include "script/error_report.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -21,20 +20,13 @@ FatalExitHooks g_FatalExitHooks;
 ErrorDialogHooks g_ErrorDialogHooks;
 static ErrorEventHooks s_hooks;
 
-// A fatal error raised while the files are written (or on another thread
-// meanwhile) ends the process without writing them again.
-void Error_WriteGameFiles()
-{
-    static std::atomic<bool> writing{false};
-    if (!writing.exchange(true))
-        Startup_WriteGameFiles();
-}
-
 // The files the game left open are written first, as every other end of a
-// run writes them; then the process ends without its teardown.
+// run writes them; then the process ends without its teardown. A fatal error
+// raised while they are written (or on another thread meanwhile) ends the
+// process without writing them again.
 void Error_ExitProcess(int code)
 {
-    Error_WriteGameFiles();
+    Startup_WriteGameFiles();
     Process_EndNow(code);
 }
 

@@ -43,9 +43,6 @@ struct ErrorState {
 extern ErrorState g_ErrorState;
 
 // ---- Hooks installed by higher layers -------------------------------------------------
-/// Writes the game's files at a fatal end (Startup_WriteGameFiles), once:
-/// a second call, or one made while they are written, does nothing.
-void Error_WriteGameFiles();
 /// The null row's process ending: writes the files the game left open, then
 /// ends at once with `code` (Process_EndNow).
 void Error_ExitProcess(int code);

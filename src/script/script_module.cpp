@@ -116,7 +116,7 @@ void SelectFastGridAccessors() { DsGrid_SelectAccessors(false); }
 void WriteFilesAfterOutOfMemory()
 {
     if (Thread_GetMainThreadMark() != 0 && !Process_IsForkedChild())
-        Error_WriteGameFiles();
+        Startup_WriteGameFiles();
 }
 
 void InstallHooks()

@@ -20,7 +20,8 @@ bool Startup_RunStep(StartupStep step);
 bool Startup_HasStep(StartupStep step);
 /// Writes the game's files at an end of the run, the same on every way out:
 /// the asynchronous saves still pending, then the files the game left open
-/// (text, binary, the legacy file, INI).
+/// (text, binary, the legacy file, INI). A call made while they are being
+/// written returns at once.
 void Startup_WriteGameFiles();
 
 /// Installs the reader of a chunk tag ("SCPT", "OBJT" ...); false (with a
