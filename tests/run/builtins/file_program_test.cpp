@@ -187,6 +187,35 @@ TEST_F(FileProgram, TemporariesOfEndedRunsAreRemovedAtStart)
     EXPECT_EQ(lstat((save + "sub/.tmp1_2").c_str(), &st), 0) << "the folder went";
 }
 
+struct AppendCase {
+    const char* name;
+    std::string append;  // room-code lines that append "+more" to shipped.txt and close it
+};
+
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
+
+class AppendToAShippedFile : public FileProgram, public ::testing::WithParamInterface<AppendCase> {};
+
+// Appending to a file shipped with the game writes a copy in the save area
+// that starts with the shipped content; the shipped file stays as it was.
+TEST_P(AppendToAShippedFile, StartsFromItsContent)
+{
+    std::ofstream(dir + "/shipped.txt") << "shipped";
+    WriteGame(RoomCodeGame("Append", GetParam().append));
+    ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(ReadWholeFile(dir + "/save/Append/shipped.txt"), "shipped+more");
+    EXPECT_EQ(ReadWholeFile(dir + "/shipped.txt"), "shipped");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AppendToAShippedFile,
+    ::testing::Values(AppendCase{"text", Call("file_text_open_append", {"\"shipped.txt\""}) + kSetHandle +
+                                             Do("file_text_write_string", {"global.h", "\"+more\""}) +
+                                             Do("file_text_close", {"global.h"})},
+                      AppendCase{"legacy", Do("file_open_append", {"\"shipped.txt\""}) +
+                                               Do("file_write_string", {"\"+more\""}) + Do("file_close")}),
+    [](const ::testing::TestParamInfo<AppendCase>& i) { return std::string(i.param.name); });
+
 struct HomeCase {
     const char* name;
     const char* accountHome;  // the account's home in the password database, below the scratch folder; "" none
