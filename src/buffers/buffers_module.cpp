@@ -83,6 +83,21 @@ void InstallHooks()
     Hooks_Set(g_BufferValueHooks, &BufferValueHooks::check, CheckValueKind, "buffers");
 }
 
+// At an end of the run the saves still pending are written, as the files the
+// game left open are: their bytes were taken at the call. No event fires, and
+// pending loads are dropped (there is no game left to give them to). A save
+// written here is marked done, so it is never written twice.
+bool StepWritePendingSaves()
+{
+    for (HTTP_REQ_CONTEXT* request = Async_PendingHead(); request != nullptr; request = request->next) {
+        if (request->perFrame != ASYNC_SAVE_LOAD_REQ_CONTEXT::Process)
+            continue;
+        if (static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(request)->job->save)
+            ASYNC_SAVE_LOAD_REQ_CONTEXT::Process(request);
+    }
+    return true;
+}
+
 // Each pass of the game starts with no buffers and no open group.
 bool StepFreeBuffers()
 {
@@ -93,6 +108,7 @@ bool StepFreeBuffers()
 
 const ModuleStep kSteps[] = {
     {StartupStep::Buffer_FreeAll, StepFreeBuffers},
+    {StartupStep::AsyncSave_WritePending, StepWritePendingSaves},
 };
 
 }  // namespace

@@ -252,6 +252,11 @@ void Console_SetDebugOutputFile(const char* fileName)
     SetLogFile(true, fileName);
 }
 
+void Console_AppendToOutputFile(const char* text)
+{
+    AppendToFile(false, text);
+}
+
 void Console_Init()
 {
     Hooks_Set(g_MemoryManagerHooks, &MemoryManagerHooks::debugConsole, MemoryManagerToDebugConsole, "consoles",

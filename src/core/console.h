@@ -40,6 +40,9 @@ void Console_SetDebugEcho(bool on);
 /// cannot take is reported on stderr, once per name.
 void Console_SetOutputFile(const char* fileName);
 void Console_SetDebugOutputFile(const char* fileName);
+/// Appends a short text to the "-output" file alone (no echo, no debugger)
+/// without taking new memory: for the out-of-memory report.
+void Console_AppendToOutputFile(const char* text);
 
 /// Where every piece of text (cut to 4,095 bytes as the log files are: at
 /// a character start, keeping its closing line break) also goes: the debugger

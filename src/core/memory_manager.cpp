@@ -3,6 +3,7 @@
 // magic words so every entry point can recognise them.
 #include "core/memory_manager.h"
 
+#include <atomic>
 #include <cstdio>
 #include <execinfo.h>
 #include <malloc.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 
 #include "core/alloc_log.h"
 #include "core/console.h"
@@ -307,12 +309,35 @@ void UseHeapForGrowingBlocks()
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 }
 
-/// Sets the heap limits and opens the log before the program's entry and
-/// before other static initialisers that run later in link order.
+/// Address space held back from the start for the end of a run that ran out
+/// of memory: given back first, it lets the report and the writing of the
+/// game's files allocate what they need when a limit (an address-space
+/// limit, a strict commit limit) was reached. Its pages are never touched,
+/// so it costs no memory.
+constexpr size_t kReserveBytes = size_t{32} << 20;
+std::atomic<void*> s_reserve{nullptr};
+
+void TakeReserve()
+{
+    void* p = mmap(nullptr, kReserveBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED)
+        s_reserve = p;
+}
+
+void ReleaseReserve()
+{
+    if (void* p = s_reserve.exchange(nullptr))
+        munmap(p, kReserveBytes);
+}
+
+/// Sets the heap limits, holds the reserve back and opens the log before the
+/// program's entry and before other static initialisers that run later in
+/// link order.
 struct StaticInit {
     StaticInit()
     {
         UseHeapForGrowingBlocks();
+        TakeReserve();
         MemoryManager_Init();
     }
 };
@@ -550,9 +575,19 @@ char* StackTrace_Format()
 
 void MemoryManager_OutOfMemory(long long size)
 {
+    // The end below writes files and may allocate: a failure there (or on
+    // another thread meanwhile) ends the process at once.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        Process_EndNow(-1);
+    ReleaseReserve();
+    char line[80];
+    std::snprintf(line, sizeof line, "Out of Memory allocating %lld bytes\n", size);
+    std::fflush(stdout);
+    std::fputs(line, stderr);
+    Console_AppendToOutputFile(line);
+    g_MemoryManagerHooks.writeGameFiles();
     if (!Console_IsHeadless())
         g_MemoryManagerHooks.fatalBox("Out of Memory!", "Fatal Memory Error");
-    std::fflush(stdout);
-    std::fprintf(stderr, "Out of Memory allocating %lld bytes\n", size);
     Process_EndNow(-1);
 }

@@ -42,7 +42,11 @@ void MemoryManager_Lock();
 void MemoryManager_Unlock();
 /// Opens the allocation log when "-memlog " is on the command line (at most once).
 void MemoryManager_Init();
-/// Ends the process after a failed allocation of `size` bytes.
+/// Ends the process after a failed allocation of `size` bytes: frees the
+/// address space held back for this end, reports the size on standard error
+/// and in the "-output" file, writes the game's files (hook below), shows
+/// the box unless headless and ends with -1. A second failure meanwhile ends
+/// the process at once.
 [[noreturn]] void MemoryManager_OutOfMemory(long long size);
 
 /// Statistics of tracked blocks (pool blocks are not counted).
@@ -87,6 +91,10 @@ struct MemoryManagerHooks {
     /// Writes text to the debug console; the null row prints to standard
     /// output.
     void (*debugConsole)(const char* text) = [](const char* text) { std::fputs(text, stdout); };
+    /// Writes the game's files after the out-of-memory report, on the thread
+    /// that ran out, as a fatal error's end writes them (the script layer
+    /// installs it). The null row has none to write.
+    void (*writeGameFiles)() = [] {};
 };
 extern MemoryManagerHooks g_MemoryManagerHooks;
 

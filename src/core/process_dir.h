@@ -44,6 +44,10 @@ std::string Filename_Ext(const char* path);
 
 /// Value of an environment variable; none when it is not set.
 std::optional<std::string> Environment_GetVariable(const char* name);
+/// The user's home folder: $HOME when it is an absolute path, else the
+/// account's home in the password database (a service manager or a
+/// container may start the program without HOME); empty when neither knows.
+std::string Environment_HomeFolder();
 /// A limit that an environment variable may lower: its whole number when it
 /// lies between 1 and `limit` - 1, else `limit`.
 int32_t Environment_GetLoweredLimit(const char* name, int32_t limit);

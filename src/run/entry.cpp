@@ -86,9 +86,10 @@ int Kinet_Main(int argc, char** argv)
         if (g_ErrorState.stop)
             exitCode = 1;
         Startup_RunStep(StartupStep::EndGame);
-        // The files the game left open are written before the bound starts:
-        // a large file on a slow disk takes long but is no stuck library.
-        Startup_RunStep(StartupStep::File_CloseAll);
+        // The files the game left open, and its saves still pending, are
+        // written before the bound starts: a large file on a slow disk takes
+        // long but is no stuck library.
+        Startup_WriteGameFiles();
         ExitDeadline_Arm(exitCode);
         Startup_EndRun();
         Startup_Shutdown();

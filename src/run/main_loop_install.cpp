@@ -34,16 +34,12 @@ void InstallHooks()
     Hooks_Set(g_RunLoopHooks, &RunLoopHooks::tick, Tick, "main loop");
 }
 
-bool StepEndGame()
-{
-    EndGame();
-    Async_FreeAll();
-    return true;
-}
-
+// The pending requests outlive the game's end until its files are written:
+// saves still pending are among them.
 const ModuleStep kSteps[] = {
     {StartupStep::Run_StartFirstRoom, StepStartFirstRoom},
-    {StartupStep::EndGame, StepEndGame},
+    {StartupStep::EndGame, AlwaysStep<EndGame>},
+    {StartupStep::Async_FreeAll, AlwaysStep<Async_FreeAll>},
     {StartupStep::CarryList_Free, AlwaysStep<CarryList_Free>},
 };
 

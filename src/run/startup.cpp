@@ -197,6 +197,7 @@ void Run_Start()
 
 void Startup_EndRun()
 {
+    Startup_RunStep(StartupStep::Async_FreeAll);
     Startup_RunStep(StartupStep::IO_Shutdown);
     Startup_RunStep(StartupStep::Sound_Shutdown);
     Startup_RunStep(StartupStep::Profiler_DumpAtExit);

@@ -2,7 +2,6 @@
 // with its call stack, Error_Show, and the line-table lookups.
 #include "script/error_report.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -24,12 +23,10 @@ static ErrorEventHooks s_hooks;
 // The files the game left open are written first, as every other end of a
 // run writes them; then the process ends without its teardown. A fatal error
 // raised while they are written (or on another thread meanwhile) ends the
-// process at once.
+// process without writing them again.
 void Error_ExitProcess(int code)
 {
-    static std::atomic<bool> writing{false};
-    if (!writing.exchange(true))
-        Startup_RunStep(StartupStep::File_CloseAll);
+    Startup_WriteGameFiles();
     Process_EndNow(code);
 }
 

@@ -19,6 +19,7 @@
 #include "core/ini.h"
 #include "core/memory_manager.h"
 #include "core/message_box.h"
+#include "core/process_end.h"
 #include "core/process_dir.h"
 #include "core/random.h"
 #include "core/threads.h"
@@ -108,6 +109,16 @@ void SeedRandom() { Random_SetSeed(RANDOM_GAME_SEED); }
 void SelectCheckedGridAccessors() { DsGrid_SelectAccessors(true); }
 void SelectFastGridAccessors() { DsGrid_SelectAccessors(false); }
 
+// Running out of memory on the game's thread writes the game's files as a
+// fatal error's end does. Another thread ends the process without them: the
+// game's thread owns their state and may be changing it; so does a process
+// forked from the program.
+void WriteFilesAfterOutOfMemory()
+{
+    if (Thread_GetMainThreadMark() != 0 && !Process_IsForkedChild())
+        Startup_WriteGameFiles();
+}
+
 void InstallHooks()
 {
     Console_Init();
@@ -127,6 +138,8 @@ void InstallHooks()
     Hooks_LeaveUnset(g_RandomizeHooks, &RandomizeHooks::clockTicks, "randomize reads the clock, as the null row does");
     Hooks_LeaveUnset(g_FatalExitHooks, &FatalExitHooks::endProcess,
                      "a fatal error ends the process, as the null row does");
+    Hooks_Set(g_MemoryManagerHooks, &MemoryManagerHooks::writeGameFiles, WriteFilesAfterOutOfMemory, "script",
+              "memory manager: game files");
 }
 
 const ModuleStep kSteps[] = {

@@ -1,6 +1,7 @@
 // Tables of start-up steps (by enumerated step) and chunk readers (by tag).
 #include "script/startup_registry.h"
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -43,6 +44,18 @@ bool Startup_RunStep(StartupStep step)
 }
 
 bool Startup_HasStep(StartupStep step) { return Valid(step) && s_steps[static_cast<int32_t>(step)] != nullptr; }
+
+void Startup_WriteGameFiles()
+{
+    // A fatal end met while they are written (running out of memory in a
+    // write, or a fatal error on another thread) does not write them again.
+    static std::atomic<bool> writing{false};
+    if (writing.exchange(true))
+        return;
+    Startup_RunStep(StartupStep::AsyncSave_WritePending);
+    Startup_RunStep(StartupStep::File_CloseAll);
+    writing = false;
+}
 
 bool Package_SetChunkReader(const char* tag, TChunkReader reader)
 {

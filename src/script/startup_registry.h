@@ -18,6 +18,11 @@ bool Startup_SetStep(StartupStep step, TStartupStep run);
 bool Startup_RunStep(StartupStep step);
 /// True when the step is installed.
 bool Startup_HasStep(StartupStep step);
+/// Writes the game's files at an end of the run, the same on every way out:
+/// the asynchronous saves still pending, then the files the game left open
+/// (text, binary, the legacy file, INI). A call made while they are being
+/// written returns at once.
+void Startup_WriteGameFiles();
 
 /// Installs the reader of a chunk tag ("SCPT", "OBJT" ...); false (with a
 /// message) when the tag already has one. Null removes it.

@@ -36,14 +36,14 @@
     X(Effect_Clear) X(Room_InitLayers) X(Room_ApplyWindowSize) X(Extension_RunInit)            \
     X(GR_Window_ApplyCursor) X(Extension_RunFinal) X(Audio_StopAll) X(GR_ResetDrawState)       \
     /* end of a run and shutdown */                                                            \
-    X(Profiler_Init) X(EndGame) X(IO_Shutdown) X(Sound_Shutdown) X(Profiler_DumpAtExit) X(Platform_OnExit)      \
+    X(Profiler_Init) X(EndGame) X(Async_FreeAll) X(IO_Shutdown) X(Sound_Shutdown) X(Profiler_DumpAtExit) X(Platform_OnExit)      \
     X(Network_CloseAll) X(Buffer_FreeAll) X(Steam_Shutdown) X(HighScore_SaveIfChanged) X(Constant_FreeAll)       \
     X(Function_Clear) X(Code_Main_Shutdown) X(Code_Variable_Shutdown) X(Ds_DestroyAll) X(MPGrid_FreeAll)        \
     X(Room_FreeAll) X(Instance_FreeAll) X(CarryList_Free) X(ObjectLists_Free) X(Object_FreeAll) \
     X(ObjectClass_Shutdown) X(Particle_Free) X(Sprite_EndHook) X(Sprite_Free)                  \
     X(TempDirectory_Shutdown) X(VertexFormat_FreeAll) X(Display_LogFrameStats) X(Background_Free) \
     X(GR_Texture_FreeAll) X(Script_Shutdown) X(Variable_BuiltIn_Clear) X(Font_Free)            \
-    X(GR_Text_Shutdown) X(Dialog_FreeStrings) X(File_CloseAll) X(TimeLine_Shutdown)            \
+    X(GR_Text_Shutdown) X(Dialog_FreeStrings) X(AsyncSave_WritePending) X(File_CloseAll) X(TimeLine_Shutdown)            \
     X(Path_FreeAll) X(TimeLine_Free) X(Sound_Free) X(Console_Shutdown) X(Profiler_Shutdown)    \
     X(GR_Shutdown) X(Window_Destroy) X(GdiPlus_Shutdown) X(QVObjectBase_FreeAll) X(JS_FreeAll) X(Error_ClearFatal)
 

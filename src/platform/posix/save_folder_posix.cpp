@@ -4,20 +4,21 @@
 
 #include <cstdlib>
 
+#include "core/process_dir.h"
 #include "platform/posix/entry_paths.h"
 
 namespace {
 
-/// "$<variable>/" when set to an absolute path, else "$HOME/<underHome>/";
+/// "$<variable>/" when set to an absolute path, else "<home>/<underHome>/";
 /// empty when neither is known.
 std::string XdgFolder(const char* variable, const char* underHome)
 {
     const char* set = std::getenv(variable);
     if (set != nullptr && set[0] == '/')
         return Entry_NormalisePath(set) + "/";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/')
-        return Entry_NormalisePath(std::string(home) + "/" + underHome) + "/";
+    std::string home = Environment_HomeFolder();
+    if (!home.empty())
+        return Entry_NormalisePath(home + "/" + underHome) + "/";
     return std::string();
 }
 

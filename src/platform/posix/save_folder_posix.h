@@ -4,11 +4,11 @@
 
 #include <string>
 
-/// "$XDG_DATA_HOME/" when set to an absolute path, else "$HOME/.local/share/";
-/// empty when neither is known.
+/// "$XDG_DATA_HOME/" when set to an absolute path, else the home folder's
+/// ".local/share/" (Environment_HomeFolder); empty when neither is known.
 std::string SaveFolder_Root();
-/// "$XDG_CACHE_HOME/" when set to an absolute path, else "$HOME/.cache/";
-/// empty when neither is known.
+/// "$XDG_CACHE_HOME/" when set to an absolute path, else the home folder's
+/// ".cache/"; empty when neither is known.
 std::string CacheFolder_Root();
 /// A game name made into one safe path component: separators, control bytes
 /// and a leading '.' become '_'; an empty name stays empty.

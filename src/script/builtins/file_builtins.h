@@ -123,6 +123,10 @@ void FileFn_CloseHandle(LoadSaveFile* handle, const std::string& name);
 /// Closes a handle with its content saved (shutdown) or dropped (reset).
 void FileFn_ReleaseHandle(LoadSaveFile* handle, const std::string& name, bool save);
 void FileFn_SetString(RValue* result, const std::string& text);
+/// Before a file is opened for appending: a file shipped with the game and
+/// not yet in the save area is copied there (to `path`, its save mapping),
+/// so the appended text follows its content.
+void FileFn_CopyShippedForAppend(const char* name, const std::string& path);
 
 /// Per-module shutdown and reset, called by File_CloseAll / InitFileFunctions.
 void FileBin_CloseAll(bool save);

@@ -6,6 +6,8 @@
 #include "core/console.h"
 #include "core/csv.h"
 #include "core/file_handle.h"
+#include "core/file_sandbox.h"
+#include "core/memory_manager.h"
 #include "script/builtin_args.h"
 #include "script/builtins/file_builtins.h"
 #include "script/error_report.h"
@@ -30,6 +32,17 @@ void FileFn_ReleaseHandle(LoadSaveFile* handle, const std::string& name, bool sa
 }
 
 void FileFn_SetString(RValue* result, const std::string& text) { RValue_SetString(result, text.c_str()); }
+
+void FileFn_CopyShippedForAppend(const char* name, const std::string& path)
+{
+    if (LoadSave_SaveFileExists(name) || !LoadSave_BundleFileExists(name))
+        return;
+    int32_t size = 0;
+    uint8_t* block = LoadSave_ReadBundleFile(name, &size);
+    if (block != nullptr && !LoadSave_WriteSaveFile(name, block, size))
+        DebugConsole->Output("Error! failed to write file '%s'\n", path.c_str());
+    MemoryManager_Free(block);
+}
 
 void File_CloseAll()
 {

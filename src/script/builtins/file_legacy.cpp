@@ -55,6 +55,8 @@ void OpenWritable(const ArgReader& a, const char* mode, const char* failMessage)
         FileFn_Report(failMessage);
         return;
     }
+    if (mode[0] == 'a')
+        FileFn_CopyShippedForAppend(name, path);
     File_CreateFolderFor(path.c_str());
     s_legacy.handle = LoadSave_fopen(path.c_str(), mode);
     s_legacy.name = path;

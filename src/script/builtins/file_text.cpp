@@ -6,7 +6,6 @@
 #include "core/console.h"
 #include "core/file_handle.h"
 #include "core/file_sandbox.h"
-#include "core/memory_manager.h"
 #include "script/builtin_args.h"
 #include "script/builtins/file_builtins.h"
 
@@ -71,14 +70,8 @@ void OpenForWriting(RValue* result, const ArgReader& a, bool append)
         DebugConsole->Output("ERROR!!! :: Failed to open file for writing: %s\n", name);
         return;
     }
-    if (append && !LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name)) {
-        // A shipped file is appended to through a copy in the save area.
-        int32_t size = 0;
-        uint8_t* block = LoadSave_ReadBundleFile(name, &size);
-        if (block != nullptr && !LoadSave_WriteSaveFile(name, block, size))
-            DebugConsole->Output("Error! failed to write file '%s'\n", path.c_str());
-        MemoryManager_Free(block);
-    }
+    if (append)
+        FileFn_CopyShippedForAppend(name, path);
     File_CreateFolderFor(path.c_str());
     Occupy(result, slot, LoadSave_fopen(path.c_str(), append ? "a+" : "w"), path, TEXT_WRITE);
 }

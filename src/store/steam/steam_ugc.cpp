@@ -142,7 +142,7 @@ bool FolderMayOpen(const std::string& folder)
         plain.pop_back();
     if (Path_Resolve(plain.c_str()) != plain)
         return false;
-    std::string home = Environment_GetVariable("HOME").value_or("");
+    std::string home = Environment_HomeFolder();
     for (const std::string& inside : {LoadSave_SaveFolder(), home})
         if (!inside.empty() && Path_HasPrefix(Path_Resolve(inside.c_str()), plain))
             return false;

@@ -1,7 +1,8 @@
 // Asynchronous loads and saves in a running game whose buffers are deleted
 // before the work runs: a load whose buffer is gone is dropped with status 0
 // and leaves the buffer that took over its index as it was; a save writes
-// the bytes it took at the call.
+// the bytes it took at the call. A save still pending when the game ends is
+// written before the process ends.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -75,5 +76,42 @@ TEST_F(BufferAsyncProgram, ALoadWhoseBufferWasDeletedTouchesNoOtherBuffer)
     EXPECT_EQ(wSize + " " + wLast, "100 104") << out;
     EXPECT_EQ(ReadWholeFile(dir + "/save/Loads/default/kept.bin"), "zzz");
 }
+
+struct PendingSaveCase {
+    const char* name;
+    std::string save;  // lines that queue the save of global.b
+    const char* file;  // where it lands in the save folder
+};
+
+void PrintTo(const PendingSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class PendingSaveAtTheEnd : public BufferAsyncProgram, public ::testing::WithParamInterface<PendingSaveCase> {};
+
+// The step event queues a save and ends the game: the asynchronous phase
+// that would write it never comes, and the end writes it instead.
+TEST_P(PendingSaveAtTheEnd, IsWrittenBeforeTheProcessEnds)
+{
+    const PendingSaveCase& c = GetParam();
+    const std::string create = Store("global.b", "buffer_create", {"3", "0", "1"}) +
+                               Do("buffer_fill", {"global.b", "0", "1", "122", "3"});
+    WriteGame("header project=PendingSave version=15 major=2 order=rm_a\n"
+              "code Create\n" + create + "    exit.i\nend\n"
+              "code Step\n" + c.save + Do("game_end") + "    exit.i\nend\n"
+              "object obj_a\nevent obj_a create 0 Create\nevent obj_a step 0 Step\n"
+              "room rm_a\ninstance rm_a obj_a 0 0\n");
+    ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(ReadWholeFile(dir + "/save/PendingSave/" + c.file), "zzz");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PendingSaveAtTheEnd,
+    ::testing::Values(PendingSaveCase{"alone", Do("buffer_save_async", {"global.b", "\"alone.bin\"", "0", "3"}),
+                                      "default/alone.bin"},
+                      PendingSaveCase{"in_a_group",
+                                      Do("buffer_async_group_begin", {"\"slot\""}) +
+                                          Do("buffer_save_async", {"global.b", "\"one.bin\"", "0", "3"}) +
+                                          Do("buffer_async_group_end"),
+                                      "slot/one.bin"}),
+    [](const ::testing::TestParamInfo<PendingSaveCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

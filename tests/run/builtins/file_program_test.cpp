@@ -1,6 +1,7 @@
 // Files a game leaves open reach the save folder when the game ends: binary,
 // text and legacy files and the open INI are written at shutdown, as if the
-// game had closed them, and when a script error ends the process. The
+// game had closed them, and when a script error or running out of memory
+// ends the process. The
 // temporary files of a run killed while writing are removed at the next
 // start.
 #include <gtest/gtest.h>
@@ -64,14 +65,16 @@ struct FatalEndCase {
     std::string error;  // room-code lines that end the process
     int exitCode;
     bool windowed;  // in a window with "-noerrors" (no dialog), else headless
+    const char* report = "ERROR!!! ::";  // in the output file
 };
 
 void PrintTo(const FatalEndCase& c, std::ostream* os) { *os << c.name; }
 
 class FilesLeftOpenAtAFatalError : public FileProgram, public ::testing::WithParamInterface<FatalEndCase> {};
 
-// A game's log and the other files it left open are written when an error
-// ends the process, as at any other end.
+// A game's log and the other files it left open, and the asynchronous saves
+// still pending (one alone, one in a group), are written when an error or
+// running out of memory ends the process, as at any other end.
 TEST_P(FilesLeftOpenAtAFatalError, AreWrittenBeforeTheProcessEnds)
 {
     const FatalEndCase& c = GetParam();
@@ -81,27 +84,69 @@ TEST_P(FilesLeftOpenAtAFatalError, AreWrittenBeforeTheProcessEnds)
                                              Do("file_bin_write_byte", {"global.b", "65"}) +
                                              Do("file_open_write", {"\"l.txt\""}) + Do("file_write_string", {"\"legacy\""}) +
                                              Do("ini_open", {"\"i.ini\""}) + Do("ini_write_real", {"\"s\"", "\"k\"", "2.5"}) +
-                                             c.error));
+                                             Store("global.a", "buffer_create", {"2", "0", "1"}) +
+                                             Do("buffer_fill", {"global.a", "0", "1", "66", "2"}) +
+                                             Do("buffer_save_async", {"global.a", "\"alone.bin\"", "0", "2"}) +
+                                             Do("buffer_async_group_begin", {"\"slot\""}) +
+                                             Do("buffer_save_async", {"global.a", "\"grouped.bin\"", "1", "1"}) +
+                                             Do("buffer_async_group_end") + c.error));
     int code = c.windowed ? RunWindowed("-noerrors") : RunHeadless();
     std::string left = out + "\n--- stderr:\n" + ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(code, c.exitCode) << left;
-    EXPECT_NE(out.find("ERROR!!! ::"), std::string::npos) << left;
+    EXPECT_NE(out.find(c.report), std::string::npos) << left;
     const std::string save = dir + "/save/FatalFiles/";
     EXPECT_EQ(ReadWholeFile(save + "log.txt"), "started");
     EXPECT_EQ(ReadWholeFile(save + "u.bin"), "A");
     EXPECT_EQ(ReadWholeFile(save + "l.txt"), "legacy");
     EXPECT_NE(ReadWholeFile(save + "i.ini").find("k=\"2.500000\""), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(save + "default/alone.bin"), "BB");
+    EXPECT_EQ(ReadWholeFile(save + "slot/grouped.bin"), "B");
     EXPECT_TRUE(TempFolderEmpty()) << "temporary folder left behind";
 }
 
 const std::string kReadUnset = "    push.v self.never_set\n    popz.v\n";
+// A text longer than any text can be: the allocation is refused.
+const std::string kTooLong = Do("string_repeat", {"\"ab\"", "2000000000"});
+const char* const kTooLongReport = "Out of Memory allocating 4000000001 bytes\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FilesLeftOpenAtAFatalError,
     ::testing::Values(FatalEndCase{"script_error", kReadUnset, 255, false},
                       FatalEndCase{"builtin_error", Do("array_set", {"0", "0", "1"}), 1, false},
-                      FatalEndCase{"script_error_noerrors_window", kReadUnset, 255, true}),
+                      FatalEndCase{"script_error_noerrors_window", kReadUnset, 255, true},
+                      FatalEndCase{"out_of_memory", kTooLong, 255, false, kTooLongReport},
+                      FatalEndCase{"out_of_memory_window", kTooLong, 255, true, kTooLongReport}),
     [](const ::testing::TestParamInfo<FatalEndCase>& i) { return std::string(i.param.name); });
+
+// Under an address-space limit, a game that keeps allocating small texts
+// until none can be had still gets its open files and its pending save
+// written, and the report in its output file: the end needs no memory the
+// limit leaves. Sanitizer builds reserve more address space than any limit
+// that lets the test run quickly.
+TEST_F(FileProgram, FilesLeftOpenAreWrittenWhenAnAddressSpaceLimitIsReached)
+{
+#ifdef KINET_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address-space limit";
+#endif
+    WriteGame(RoomCodeGame("LimitFiles", Call("file_text_open_write", {"\"log.txt\""}) + kSetHandle +
+                                             Do("file_text_write_string", {"global.h", "\"started\""}) +
+                                             Do("ini_open", {"\"i.ini\""}) + Do("ini_write_real", {"\"s\"", "\"k\"", "2.5"}) +
+                                             Store("global.a", "buffer_create", {"2", "0", "1"}) +
+                                             Do("buffer_fill", {"global.a", "0", "1", "66", "2"}) +
+                                             Do("buffer_save_async", {"global.a", "\"alone.bin\"", "0", "2"}) +
+                                             Store("global.l", "ds_list_create") + "more:\n" +
+                                             Call("string_repeat", {"\"x\"", "1000"}) + Push("global.l") +
+                                             "    call.i ds_list_add 2\n    popz.v\n    b more\n"));
+    int code = RunHeadless("sh -c 'ulimit -v 200000 && exec \"$0\" \"$@\"'");
+    std::string left = out + "\n--- stderr:\n" + ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(code, 255) << left;
+    EXPECT_NE(out.find("Out of Memory allocating "), std::string::npos) << left;
+    const std::string save = dir + "/save/LimitFiles/";
+    EXPECT_EQ(ReadWholeFile(save + "log.txt"), "started");
+    EXPECT_NE(ReadWholeFile(save + "i.ini").find("k=\"2.500000\""), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(save + "default/alone.bin"), "BB");
+    EXPECT_TRUE(TempFolderEmpty()) << "temporary folder left behind";
+}
 
 // A pid that no process has: a child that has ended and been waited for.
 pid_t EndedPid()
@@ -188,5 +233,79 @@ TEST_F(FileProgram, AWritePastTheFileSizeLimitFailsAndTheGameGoesOn)
     EXPECT_NE(trace.find("Error! failed to write file '" + save + "kept.txt'"), std::string::npos) << trace;
     EXPECT_EQ(std::system(("test \"$(ls -A '" + save + "')\" = kept.txt").c_str()), 0) << "a temporary stayed";
 }
+
+struct AppendCase {
+    const char* name;
+    std::string append;  // room-code lines that append "+more" to shipped.txt and close it
+};
+
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
+
+class AppendToAShippedFile : public FileProgram, public ::testing::WithParamInterface<AppendCase> {};
+
+// Appending to a file shipped with the game writes a copy in the save area
+// that starts with the shipped content; the shipped file stays as it was.
+TEST_P(AppendToAShippedFile, StartsFromItsContent)
+{
+    std::ofstream(dir + "/shipped.txt") << "shipped";
+    WriteGame(RoomCodeGame("Append", GetParam().append));
+    ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(ReadWholeFile(dir + "/save/Append/shipped.txt"), "shipped+more");
+    EXPECT_EQ(ReadWholeFile(dir + "/shipped.txt"), "shipped");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AppendToAShippedFile,
+    ::testing::Values(AppendCase{"text", Call("file_text_open_append", {"\"shipped.txt\""}) + kSetHandle +
+                                             Do("file_text_write_string", {"global.h", "\"+more\""}) +
+                                             Do("file_text_close", {"global.h"})},
+                      AppendCase{"legacy", Do("file_open_append", {"\"shipped.txt\""}) +
+                                               Do("file_write_string", {"\"+more\""}) + Do("file_close")}),
+    [](const ::testing::TestParamInfo<AppendCase>& i) { return std::string(i.param.name); });
+
+struct HomeCase {
+    const char* name;
+    const char* accountHome;  // the account's home in the password database, below the scratch folder; "" none
+    const char* shown;        // file_exists and the line read back (a failed read leaves 0)
+};
+
+void PrintTo(const HomeCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveFolderWithoutHome : public FileProgram, public ::testing::WithParamInterface<HomeCase> {};
+
+// Started without HOME and XDG_DATA_HOME (as a service manager may start
+// it), the game saves below the account's home from the password database
+// and reads the file back; an account without a home has its writes
+// refused, and nothing is written anywhere.
+TEST_P(SaveFolderWithoutHome, SavesBelowTheAccountsHome)
+{
+    const HomeCase& c = GetParam();
+    const std::string preload = TestBinaryDir() + "/tests/account_home.so";
+    if (access(preload.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "preload library not built";
+    const std::string home = c.accountHome[0] != '\0' ? dir + "/" + c.accountHome : "";
+    if (!home.empty()) {
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    }
+    WriteGame(RoomCodeGame("HomeSave", Call("file_text_open_write", {"\"note.txt\""}) + kSetHandle +
+                                           Do("file_text_write_string", {"global.h", "\"kept\""}) +
+                                           Do("file_text_close", {"global.h"}) +
+                                           ShowCall("file_exists", {"\"note.txt\""}) +
+                                           Store("global.r", "file_text_open_read", {"\"note.txt\""}) +
+                                           ShowCall("file_text_read_string", {"global.r"})));
+    const std::string env = "env -u HOME -u XDG_DATA_HOME LD_PRELOAD='" + preload + "' KINET_ACCOUNT_HOME='" + home +
+                            "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"";
+    ASSERT_EQ(RunHeadless(env), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(WithoutErrorReports(out), c.shown) << out << ReadWholeFile(dir + "/stderr.txt");
+    if (!home.empty()) {
+        EXPECT_EQ(ReadWholeFile(home + "/.local/share/HomeSave/note.txt"), "kept");
+    }
+    EXPECT_EQ(std::system(("test -z \"$(find '" + dir + "' -name note.txt)\"").c_str()) == 0, home.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveFolderWithoutHome,
+                         ::testing::Values(HomeCase{"account_home", "account", "1\nkept\n"},
+                                           HomeCase{"no_home_at_all", "", "0\n0\n"}),
+                         [](const ::testing::TestParamInfo<HomeCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
