@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../program_test_util.h"
+#include "../script_lines.h"
 
 namespace {
 
@@ -44,6 +45,22 @@ TEST_F(AudioProgram, LegacyPackageHasNoAudioEngine)
     WriteGame(Game(false));
     ASSERT_EQ(RunHeadless(), 0);
     EXPECT_NE(out.find("0\n-1\n"), std::string::npos) << "audio_system 0, no emitter: " << out;
+}
+
+// A legacy sound_add of a file that cannot be read answers -1 but still
+// takes its index (an empty record named by the path), so the next sound
+// added gets the index after it.
+TEST_F(AudioProgram, FailedLegacySoundAddKeepsItsIndex)
+{
+    using namespace script_lines;
+    const uint8_t wav[] = {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
+                           0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 4, 0, 0, 0, 0, 0, 0, 0};
+    std::ofstream(dir + "/beep.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav), sizeof wav);
+    WriteGame(RoomCodeGame("LegacyAdd", ShowCall("sound_add", {"\"missing.wav\"", "0", "1"}) +
+                                            ShowCall("sound_add", {"\"beep.wav\"", "0", "1"}) + ShowCall("sound_exists", {"0"}) +
+                                            ShowCall("sound_get_name", {"0"})));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "-1\n1\n1\nmissing.wav\n");
 }
 
 }  // namespace
