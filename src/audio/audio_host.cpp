@@ -16,10 +16,8 @@ void Audio_DropEvent(int32_t map, int32_t, int32_t) { DsMap_Destroy(map); }
 
 bool Audio_SandboxGameFile(const char* name, std::string* path)
 {
-    if (!LoadSave_BundleFileExists(name))
-        return false;
     *path = LoadSave_BundlePath(name);
-    return !path->empty();
+    return LoadSave_BundleFileExists(name) && !path->empty();
 }
 
 bool Audio_SandboxSaveFile(const char* name, std::string* path)

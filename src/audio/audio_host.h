@@ -21,8 +21,8 @@ struct AudioHost {
     bool newAudio = true;
 };
 
-/// The game folder's file `name` through the file sandbox: its path when it
-/// exists (the game-file hooks' null row).
+/// The game folder's file `name` through the file sandbox: whether it exists,
+/// with the path it maps to in `path` either way (the game-file hooks' null row).
 bool Audio_SandboxGameFile(const char* name, std::string* path);
 /// The whole game-folder file `name` through the file sandbox.
 bool Audio_SandboxReadGameFile(const char* name, std::vector<uint8_t>* data);
@@ -37,7 +37,8 @@ struct AudioHostHooks {
     /// Posts an asynchronous event of `subType` carrying `map` (and a buffer
     /// deleted after it, or -1).
     void (*postEvent)(int32_t map, int32_t buffer, int32_t subType) = Audio_DropEvent;
-    /// The path of a file of the game folder when it exists.
+    /// Whether a file of the game folder exists; `path` gets the path the name
+    /// maps to either way.
     bool (*gameFile)(const char* name, std::string* path) = Audio_SandboxGameFile;
     /// Reads a whole file of the game folder.
     bool (*readGameFile)(const char* name, std::vector<uint8_t>* data) = Audio_SandboxReadGameFile;

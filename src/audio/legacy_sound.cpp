@@ -186,14 +186,16 @@ bool LoadFromFile(CLegacySound* s, const char* path, int32_t kind, bool preload)
 
 int32_t Sound_Add(const char* path, int32_t kind, bool preload)
 {
-    // The record is completed before it takes a slot of the table, so a
-    // failed load leaves nothing behind.
+    // A file that cannot be read still takes its index, as an empty silent
+    // record named by the path, so the sounds added after it keep the
+    // indexes a game counts on.
     auto s = std::make_unique<CLegacySound>();
-    if (!LoadFromFile(s.get(), path, kind, preload))
-        return -1;
+    bool loaded = LoadFromFile(s.get(), path, kind, preload);
+    if (!loaded)
+        *s = CLegacySound{};
     s_sounds.push_back(std::move(s));
-    s_names.emplace_back(path);
-    return static_cast<int32_t>(s_sounds.size()) - 1;
+    s_names.emplace_back(path != nullptr ? path : "");
+    return loaded ? static_cast<int32_t>(s_sounds.size()) - 1 : -1;
 }
 
 bool Sound_Replace(int32_t index, const char* path, int32_t kind, bool preload)

@@ -51,8 +51,8 @@ int32_t Sound_GetCount();
 CLegacySound* Sound_Get(int32_t index);
 const char* Sound_GetName(int32_t index);
 /// sound_add: a new record named by the path, loaded from the file (save
-/// area first, then the game folder); its index, or -1 and no record when
-/// the file cannot be read.
+/// area first, then the game folder); its index, or -1 when the file cannot
+/// be read (the index is then taken by an empty, silent record).
 int32_t Sound_Add(const char* path, int32_t kind, bool preload);
 /// sound_replace: the record of an existing index loaded again from a file
 /// (its name kept); false, the old sound kept, when the file cannot be read.

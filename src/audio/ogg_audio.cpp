@@ -522,11 +522,13 @@ bool COggAudio::SoundInUse(const CAudioSound* sound)
 void COggAudio::ReadInfo(CAudioSound* sound)
 {
     if (sound->streamed && sound->resolvedPath.empty()) {
-        Ogg_ResolvePath(sound);
-        if (sound->resolvedPath.empty()) {
-            Audio_Log("can't find file for %s at %s\n", sound->fileName.c_str(), sound->fileName.c_str());
+        std::string mapped;
+        if (!g_AudioHostHooks.gameFile(sound->fileName.c_str(), &mapped) || mapped.empty()) {
+            // the name and where it was looked for in the game folder
+            Audio_Log("can't find file for %s at %s\n", sound->fileName.c_str(), mapped.c_str());
             return;
         }
+        sound->resolvedPath = mapped;
     }
     OggStream s;
     int32_t r = sound->streamed ? s.OpenFile(sound->resolvedPath) : s.OpenMemory(sound->sampleData, sound->sampleLength);

@@ -145,7 +145,8 @@ TEST_F(LegacyTest, SoundsAddedFromWaveAndOggFiles)
     };
     int32_t count = Sound_GetCount();
     EXPECT_EQ(Sound_Add((folder + "/missing.wav").c_str(), 0, true), -1);
-    EXPECT_EQ(Sound_GetCount(), count);
+    EXPECT_EQ(Sound_GetCount(), count + 1) << "a failed add keeps its index";
+    count += 1;
     int32_t wav = Sound_Add((folder + "/beep8k.wav").c_str(), 0, true);
     ASSERT_EQ(wav, count);
     EXPECT_EQ(buffer(wav).size, 2000 * 2);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../program_test_util.h"
+#include "../script_lines.h"
+#include "seeds.h"
 
 namespace {
 
@@ -44,6 +46,47 @@ TEST_F(AudioProgram, LegacyPackageHasNoAudioEngine)
     WriteGame(Game(false));
     ASSERT_EQ(RunHeadless(), 0);
     EXPECT_NE(out.find("0\n-1\n"), std::string::npos) << "audio_system 0, no emitter: " << out;
+}
+
+// A legacy sound_add of a file that cannot be read answers -1 but still
+// takes its index (an empty record named by the path), so the next sound
+// added gets the index after it.
+TEST_F(AudioProgram, FailedLegacySoundAddKeepsItsIndex)
+{
+    using namespace script_lines;
+    const uint8_t wav[] = {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
+                           0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 4, 0, 0, 0, 0, 0, 0, 0};
+    std::ofstream(dir + "/beep.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav), sizeof wav);
+    WriteGame(RoomCodeGame("LegacyAdd", ShowCall("sound_add", {"\"missing.wav\"", "0", "1"}) +
+                                            ShowCall("sound_add", {"\"beep.wav\"", "0", "1"}) + ShowCall("sound_exists", {"0"}) +
+                                            ShowCall("sound_get_name", {"0"})));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "-1\n1\n1\nmissing.wav\n");
+}
+
+// A streamed sound whose file is missing from the game folder has no length,
+// and the log names the path it was looked for at.
+TEST_F(AudioProgram, MissingStreamedFileIsLoggedWithItsPath)
+{
+    pkgbuild::PackageBuilder base;
+    std::string error;
+    // Sound 3 of the asset seeds is streamed from snd_streamed.ogg, which is not there.
+    ASSERT_TRUE(pkgbuild::Source_Parse(script_lines::RoomCodeGame("StreamPath", script_lines::ShowCall("audio_sound_length", {"3"})),
+                                       base, &error))
+        << error;
+    std::vector<uint8_t> bytes = pkgbuild::Seed_WithAssets(base, {2, true, {}});
+    ASSERT_FALSE(bytes.empty());
+    std::ofstream(dir + "/game.win", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(RunHeadless("", "-debugoutput debug.txt"), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_NE(out.find("\n-1\n"), std::string::npos) << out;
+    const std::string log = ReadWholeFile(dir + "/debug.txt");
+    const std::string line = "can't find file for snd_streamed.ogg at ";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string where = log.substr(at + line.size(), log.find('\n', at) - at - line.size());
+    EXPECT_EQ(where.front(), '/') << where;
+    EXPECT_NE(where.find("/snd_streamed.ogg"), std::string::npos) << where;
 }
 
 }  // namespace

@@ -517,7 +517,7 @@ TEST_F(ResourceEditProgram, SpriteFontsAndLegacySoundsFromFiles)
         ShowV("sound_add", {"\"beep.wav\"", "0", "1"}) +                                  // 0
         ShowV("sound_get_name", {"0"}) + ShowV("sound_get_kind", {"0"}) + ShowV("sound_exists", {"0"}) +
         ShowV("sound_add", {"\"missing.wav\"", "0", "1"}) +                               // -1
-        ShowV("sound_add", {"\"beep.wav\"", "1", "0"}) +                                  // 1
+        ShowV("sound_add", {"\"beep.wav\"", "1", "0"}) +                                  // 2: the failed add keeps 1
         ShowV("sound_replace", {"0", "\"beep.wav\"", "2", "0"}) + ShowV("sound_get_kind", {"0"}) +
         ShowV("sound_replace", {"0", "\"missing.wav\"", "0", "0"}) + ShowV("sound_get_kind", {"0"}) +
         ShowV("sound_discard", {"0"}) + ShowV("sound_restore", {"0"}) +
@@ -525,7 +525,7 @@ TEST_F(ResourceEditProgram, SpriteFontsAndLegacySoundsFromFiles)
     WriteDrawGame(body);
     ASSERT_EQ(RunWindowed(), 0) << ReadWholeFile(dir + "/stderr.txt");
     std::vector<std::string> expected = {"0", "0", "10", "15", "4", "1", "8", "-1", "1", "8", "0", "beep.wav", "0", "1",
-                                         "-1", "1", "1", "2", "0", "2", "0", "0", "1", "0", "0"};
+                                         "-1", "2", "1", "2", "0", "2", "0", "0", "1", "0", "0"};
     EXPECT_EQ(Lines(), expected) << out;
     for (const char* m : {"Trying to create font from non-existing sprite.", "Trying to delete non-existing sound."})
         EXPECT_NE(out.find(m), std::string::npos) << m;
