@@ -267,7 +267,9 @@ void AddKeysAndEvents()
                     "ev_no_more_lives", "ev_animation_end", "ev_end_of_path", "ev_no_more_health"});
     AddNumbered("ev_user", 0, 15, 10);
     AddTable({{"ev_close_button", 30}, {"ev_step_normal", 0}, {"ev_step_begin", 1}, {"ev_step_end", 2}, {"ev_gui", 64}});
-    AddTable({{"ty_real", 0}, {"ty_string", 1}, {"dll_cdecl", 0}, {"dll_stdcall", 1}});
+    // dll_cdecl and dll_stdcall come with the external-call built-ins, only
+    // where a game may make external calls.
+    AddTable({{"ty_real", 0}, {"ty_string", 1}});
     AddTable({{"fa_readonly", 1}, {"fa_hidden", 2}, {"fa_sysfile", 4}, {"fa_volumeid", 8},
               {"fa_directory", 16}, {"fa_archive", 32}});
     AddTable({{"cr_default", 0}, {"cr_none", -1}, {"cr_arrow", -2}, {"cr_cross", -3}, {"cr_beam", -4}});

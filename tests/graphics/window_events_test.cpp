@@ -87,16 +87,17 @@ TEST_F(WindowEvents, ModifierKeysGiveGenericThenSideCodes)
     }
 }
 
-TEST_F(WindowEvents, AltEnterTogglesFullScreenInsteadOfAKey)
+TEST_F(WindowEvents, AltEnterGivesTheKeyThenTogglesFullScreen)
 {
     SDL_Event e = Key(true, SDL_SCANCODE_RETURN, KMOD_LALT);
     Window_HandleEvent(&e);
-    ASSERT_EQ(s_log.size(), 1u);
-    EXPECT_EQ(s_log[0], "fullscreen");
+    const std::vector<std::string> both = {"down 13 m2", "fullscreen"};
+    EXPECT_EQ(s_log, both);
     Window_AllowFullscreenSwitch(false);
     s_log.clear();
     Window_HandleEvent(&e);
-    EXPECT_EQ(s_log[0], "down 13 m2");
+    const std::vector<std::string> keyOnly = {"down 13 m2"};
+    EXPECT_EQ(s_log, keyOnly);
     Window_AllowFullscreenSwitch(true);
 }
 

@@ -104,6 +104,27 @@ TEST_F(ExternalCalls, NoExternalCallsWithTheHeaderFlag)
     EXPECT_NE(RunHeadless(), 0);
 }
 
+// The calling-convention constants come and go with the external-call
+// built-ins: a game that may not call out has no dll_stdcall, while
+// ty_string stays.
+TEST_F(ExternalCalls, CallConventionConstantsOnlyWithExternalCalls)
+{
+    struct Case {
+        const char* flags;
+        const char* args;
+        const char* expect;
+    };
+    const Case cases[] = {{"0", "", "1\n1\n"}, {"0x1000", "", "-1\n1\n"}, {"0", "-steam", "-1\n1\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flags) + " " + c.args);
+        WriteGame(std::string("header project=Ext version=15 major=2 order=rm_a flags=") + c.flags + "\ncode RoomCode\n" +
+                  ShowCall("asset_get_index", {"\"dll_stdcall\""}) + ShowCall("asset_get_index", {"\"ty_string\""}) +
+                  "    exit.i\nend\nroom rm_a code=RoomCode\n");
+        ASSERT_EQ(RunHeadless("", c.args), 0) << Stdout();
+        EXPECT_EQ(out, c.expect);
+    }
+}
+
 // With external calls off the library is never loaded, so its constructors
 // never run; the game itself goes on with zero results.
 TEST_F(ExternalCalls, ExternalCallsOffLoadNoLibrary)

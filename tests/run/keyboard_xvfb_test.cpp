@@ -86,4 +86,34 @@ TEST_F(KeyboardOnXvfb, NumLockIsSetAndReadBack)
     EXPECT_EQ(DisplayNumLock(display), 1);
 }
 
+// Alt+Enter in a game whose options do not switch to full screen on it: the
+// Enter key still reaches the game as a press (the game ends on its release;
+// a step count ends it should the keys never come).
+TEST_F(KeyboardOnXvfb, AltEnterStillPressesEnter)
+{
+    Xvfb server;
+    if (!server.Start())
+        GTEST_SKIP() << "Xvfb is not available";
+    ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing (scripts/setup.sh installs it)";
+    const std::string display = ":" + std::to_string(server.display);
+    std::string step = "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n" +
+                       AtStep(600, Do("game_end"));
+    WriteGame("header project=AltEnter display=AltEnter window=160x120 version=15 major=2 order=rm_a\noption flags=0x10\n"
+              "code Create\n    push.i 0\n    pop.v.i self.frames\n    exit.i\nend\ncode Step\n" + step +
+              "    exit.i\nend\ncode Pressed\n" + Do("show_debug_message", {"\"enter\""}) + "    exit.i\nend\n"
+              "code Released\n" + Do("game_end") + "    exit.i\nend\n"
+              "object obj_k\nevent obj_k create 0 Create\nevent obj_k step 0 Step\n"
+              "event obj_k keypress 13 Pressed\nevent obj_k keyrelease 13 Released\n"
+              "room rm_a width=160 height=120 speed=60\ninstance rm_a obj_k 0 0\n");
+    std::string run = "cd '" + dir + "' && DISPLAY=" + display +
+                      " SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" + dir +
+                      "/save' timeout 60 '" + KinetProgramPath() + "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+    // The keys go to the game's window once it is shown and has the focus.
+    std::string keys = "DISPLAY=" + display +
+                       " timeout 30 xdotool search --sync --onlyvisible --name '^AltEnter$' windowfocus --sync keydown alt key Return keyup alt";
+    int status = std::system((run + " & " + keys + " >/dev/null 2>&1; wait $!").c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "enter\n");
+}
+
 }  // namespace

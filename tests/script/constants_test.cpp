@@ -26,7 +26,7 @@ struct ConstantsTest : testing::Test {
 
 TEST_F(ConstantsTest, BuiltinValues)
 {
-    EXPECT_EQ(Constant_Count(), 414);
+    EXPECT_EQ(Constant_Count(), 412);  // dll_cdecl and dll_stdcall come with the external calls
     struct Case { const char* name; double value; };
     const Case cases[] = {
         {"self", -1}, {"local", -7}, {"c_orange", 0x40A0FF}, {"c_silver", 0xC0C0C0},

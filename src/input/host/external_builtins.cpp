@@ -7,6 +7,7 @@
 #include "input/host/dll_call.h"
 #include "base/game_header.h"
 #include "script/builtin_args.h"
+#include "script/constants.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
 
@@ -117,6 +118,9 @@ bool External_CallsAllowed() { return !Game_Header().externalCallsOff; }
 
 void External_RegisterFunctions()
 {
-    if (External_CallsAllowed())
-        Function_AddTable(kExternalFunctions);
+    if (!External_CallsAllowed())
+        return;
+    Function_AddTable(kExternalFunctions);
+    Constant_AddReal("dll_cdecl", 0);
+    Constant_AddReal("dll_stdcall", 1);
 }

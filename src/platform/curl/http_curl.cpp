@@ -299,8 +299,12 @@ void RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
     s_curl.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     r->responseCode = static_cast<int32_t>(code);
     r->transferOk = rc == CURLE_OK;
+    // The log line names the step that failed: sending the request (name
+    // lookup and connecting included), or reading the answer once its
+    // headers had come.
     if (!r->transferOk)
-        r->errorText = std::string(s_curl.easy_strerror(rc)) + (errorBuffer[0] != '\0' ? std::string(": ") + errorBuffer : "");
+        r->errorText = std::string(r->stage.load() == ASYNC_IN_PROGRESS ? "InternetReadFile: " : "HttpSendRequest: ") +
+                       s_curl.easy_strerror(rc) + (errorBuffer[0] != '\0' ? std::string(": ") + errorBuffer : "");
     HTTP_EndBody(r);
     s_curl.slist_free_all(headers);
     s_curl.easy_cleanup(curl);

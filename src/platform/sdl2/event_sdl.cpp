@@ -38,10 +38,6 @@ void Key(const SDL_KeyboardEvent& e, bool down)
     if (vk == 0)
         return;
     int mods = Modifiers(e.keysym.mod);
-    if (down && (e.keysym.mod & KMOD_ALT) && (vk == 13) && s_allowFullscreenSwitch) {
-        s_hooks.toggleFullscreen();
-        return;
-    }
     if (down && (e.keysym.mod & KMOD_ALT) && vk == 115)
         s_hooks.altF4();
     int side = SideKey(e.keysym.scancode);
@@ -52,6 +48,10 @@ void Key(const SDL_KeyboardEvent& e, bool down)
         // Text input carries no control characters; Backspace still makes one.
         if (vk == 8)
             s_hooks.character(8);
+        // Alt+Enter is still a key press for the game; the switch to or from
+        // full screen follows it when the game's options allow the switch.
+        if ((e.keysym.mod & KMOD_ALT) && vk == 13 && s_allowFullscreenSwitch)
+            s_hooks.toggleFullscreen();
     } else {
         s_hooks.keyUp(vk, mods);
         if (side != 0)

@@ -120,8 +120,13 @@ TEST_F(HttpProgram, AnswersReachTheEventWithTheirStatusHeadersAndBody)
               "    push.s \"b\"\n    conv.s.v\n    push.v global.hm\n    push.s \"PUT\"\n    conv.s.v\n    push.s " +
               Url("/echo") + "\n    conv.s.v\n    call.i http_request 4\n" + Show();
     WriteGame(Game(create, 9));
-    ASSERT_EQ(RunHeadless("http_proxy= https_proxy= HTTP_PROXY= HTTPS_PROXY="), 0) << out;
+    ASSERT_EQ(RunHeadless("http_proxy= https_proxy= HTTP_PROXY= HTTPS_PROXY=", "-debugoutput debug.txt"), 0) << out;
     EXPECT_EQ(out.rfind("0\n1\n2\n3\n4\n5\n6\n7\n-1\n-1\n8\n-1\n", 0), 0u) << out;
+    // The failures' log lines name the step: the closed port's send, the
+    // short body's read.
+    const std::string log = ReadWholeFile(dir + "/debug.txt");
+    EXPECT_NE(log.find("HttpError:HttpSendRequest: "), std::string::npos) << log;
+    EXPECT_NE(log.find("HttpError:InternetReadFile: "), std::string::npos) << log;
 
     const std::string base = "set(m) == {'id','url','result','http_status','response_headers','status'} and ";
     EXPECT_EQ(Check({
