@@ -1,5 +1,6 @@
-// The instance commands of a running game: where instance_copy puts its copy
-// in the room's depth order, during the event that made it and after.
+// The commands of a running game: where instance_copy puts its copy in the
+// room's depth order, during the event that made it and after; screen_save
+// without a file name.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +50,15 @@ TEST_F(InstanceCommandProgram, CopyTakesTheCopiedDepthWhenThePhaseEnds)
               "instance rm_a obj_ctl 0 0\n");
     ASSERT_EQ(RunHeadless(), 0);
     EXPECT_EQ(out, "0\n20\n10\n20\nnext step\n0\n10\n20\n20\n");
+}
+
+// An empty file name is reported and the game goes on.
+TEST_F(InstanceCommandProgram, ScreenSaveWithAnEmptyNameIsReported)
+{
+    WriteGame(RoomCodeGame("EmptyScreenSave", Do("screen_save", {"\"\""}) + Do("show_debug_message", {"\"after\""})));
+    ASSERT_EQ(RunHeadless(), 0);
+    EXPECT_NE(out.find("Trying to save screen to empty image file name."), std::string::npos) << out;
+    EXPECT_NE(out.find("after\n"), std::string::npos) << out;
 }
 
 }  // namespace
