@@ -351,8 +351,15 @@ uint32_t* GR_ScreenGrab(int x, int y, int* w, int* h)
 {
     const ViewRect& view = GR_GetViewRect();
     int vw = view.right - view.left, vh = view.bottom - view.top;
-    if (x < 0) x = 0;
-    if (y < 0) y = 0;
+    // The part of the rectangle left of or above the screen is cut off.
+    if (x < 0) {
+        *w = static_cast<int>(std::max<int64_t>(int64_t{*w} + x, 0));
+        x = 0;
+    }
+    if (y < 0) {
+        *h = static_cast<int>(std::max<int64_t>(int64_t{*h} + y, 0));
+        y = 0;
+    }
     if (*w > vw - x) *w = vw - x;
     if (*h > vh - y) *h = vh - y;
     if (*w < 1 || *h < 1)

@@ -67,7 +67,9 @@ int32_t Sprite_AddAsyncCallback(void* user, const char* url, int32_t httpStatus,
     if (httpStatus == 200 && size > 0 && body != nullptr && sprite != nullptr) {
         loaded = Sprite_LoadEncoded(sprite, body, static_cast<size_t>(size), r->frames, r->precise, r->transparent,
                                     r->smooth, r->xorigin, r->yorigin, !r->transparent, false);
-        if (!loaded)
+        if (loaded)
+            sprite->preload = r->preload;
+        else
             DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", url != nullptr ? url : "");
     }
     *mapOut = Image_LoadedEventMap(url, r->index, httpStatus, loaded);

@@ -106,6 +106,7 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool transpar
         Sprite_WithdrawLast();
         return -1;
     }
+    Sprite_Get(index)->preload = preload;
     return index;
 }
 
@@ -127,6 +128,7 @@ bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precis
     if (!LoadFile(&loaded, name, frames, precise, transparent, smooth, xorigin, yorigin, !transparent))
         return false;
     TakeFrames(sprite, loaded, index);
+    sprite->preload = preload;
     return true;
 }
 

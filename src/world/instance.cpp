@@ -268,6 +268,8 @@ CInstance* Instance_PendingDepthChange(int32_t index)
     return index >= 0 && index < static_cast<int32_t>(list.size()) ? list[index] : nullptr;
 }
 
+void Instance_QueueDepthChange(CInstance* instance) { AddUnique(PendingDepthChanges(), instance); }
+
 void Instance_ApplyObjectChanges()
 {
     std::vector<CInstance*> list;

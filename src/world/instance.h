@@ -215,6 +215,8 @@ int32_t Instance_PendingObjectChangeCount();
 CInstance* Instance_PendingObjectChange(int32_t index);
 int32_t Instance_PendingDepthChangeCount();
 CInstance* Instance_PendingDepthChange(int32_t index);
+/// Queues an instance for the re-sort by depth after the phase.
+void Instance_QueueDepthChange(CInstance* instance);
 /// Applies every pending object change (ApplyObjectChange) and empties the list.
 void Instance_ApplyObjectChanges();
 /// Empties the depth-change list and returns what it held, in order; the

@@ -9,7 +9,7 @@ void Display_RegisterFunctions();
 /// Registers screen_save and screen_save_part.
 void Screen_RegisterSaveFunctions();
 /// Saves the whole window as an opaque PNG (what screen_save does); a null
-/// name saves nothing.
+/// or empty name is reported as an error and saves nothing.
 void Screen_Save(const char* file);
 /// Registers the texture_* built-ins.
 void Texture_RegisterFunctions();

@@ -8,6 +8,7 @@
 #include "graphics/images/image_write.h"
 #include "graphics/transforms.h"
 #include "script/builtin_args.h"
+#include "script/error_report.h"
 #include "script/function_registry.h"
 
 namespace {
@@ -64,6 +65,10 @@ const BuiltinRegistration kEntries[] = {
 
 void Screen_Save(const char* file)
 {
+    if (file == nullptr || file[0] == '\0') {
+        Error_Report("Trying to save screen to empty image file name.", false);
+        return;
+    }
     const DisplayState& d = GR_Display();
     SaveRect(file, 0, 0, d.clientWidth, d.clientHeight);
 }

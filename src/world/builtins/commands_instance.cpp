@@ -80,9 +80,9 @@ BUILTIN(F_InstanceCopy)
     Layer_RemoveInstance(room, copy);
     copy->Assign(source, true);
     copy->id = id;
-    // Re-sort so that the copy takes the copied depth.
-    room->active.Remove(copy);
-    room->active.Insert(copy);
+    // The copy keeps its place in the room's list until the phase ends, when
+    // it is re-sorted by the copied depth.
+    Instance_QueueDepthChange(copy);
     Layer_AddInstance(room, copy);
     if (perform) {
         PerformInstanceEvent(copy, copy, EVENT_CREATE, 0);

@@ -187,17 +187,23 @@ TEST_F(ResourceEditProgram, SpritesFromFilesSurfacesAndTheScreen)
         DoV("sprite_set_alpha_from_sprite", {"1", "0"}) + DoV("sprite_save_strip", {"1", "\"alpha.png\""}) +
         // The screen: this draw event draws into the application surface.
         DoV("draw_clear", {"65280"}) +
-        ShowV("sprite_create_from_screen", {"-5", "-5", "4", "3", "0", "0", "0", "0"}) +  // 5
+        // A rectangle reaching past the top left corner keeps its part on the screen.
+        ShowV("sprite_create_from_screen", {"-2", "-1", "6", "4", "0", "0", "0", "0"}) +  // 5
         ShowV("sprite_get_width", {"5"}) + ShowV("sprite_get_preload", {"5"}) +            // 4, 1
         DoV("sprite_save", {"5", "0", "\"screen.png\""}) +
         ShowV("sprite_create_from_screen", {"5000", "0", "4", "4", "0", "0", "0", "0"}) +  // 6
         ShowV("sprite_get_number", {"6"}) +                                             // 0
         DoV("sprite_add_from_screen", {"6", "0", "0", "2", "2", "0", "0"}) +
-        ShowV("sprite_get_number", {"6"}) + ShowV("sprite_get_width", {"6"});         // 1, 2
+        ShowV("sprite_get_number", {"6"}) + ShowV("sprite_get_width", {"6"}) +        // 1, 2
+        // A rectangle wholly left of the screen captures nothing.
+        ShowV("sprite_create_from_screen", {"-50", "0", "40", "4", "0", "0", "0", "0"}) +  // 7
+        ShowV("sprite_get_number", {"7"}) +                                             // 0
+        // The current form of sprite_add loads without preloading.
+        ShowV("sprite_get_preload", {"0"});                                           // 0
     WriteDrawGame(body);
     ASSERT_EQ(RunWindowed(), 0) << ReadWholeFile(dir + "/stderr.txt");
-    std::vector<std::string> expected = {"0", "2", "4", "1", "4", "2", "6", "1", "0", "3", "5",
-                                         "4", "0", "2", "6", "5", "4", "1", "6", "0", "1", "2"};
+    std::vector<std::string> expected = {"0", "2", "4", "1", "4", "2", "6", "1", "0", "3", "5", "4", "0",
+                                         "2", "6", "5", "4", "1", "6", "0", "1", "2", "7", "0", "0"};
     EXPECT_EQ(Lines(), expected) << out;
     EXPECT_NE(out.find("Cannot merge to or from non-existing sprite"), std::string::npos) << out;
     EXPECT_EQ(CheckPngs("expect('frame1', (px('frame1.png') == strip[:, 4:8]).all())\n"
