@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "graphics/render_device.h"
 #include "graphics/shader_program.h"
 
 namespace {
@@ -62,31 +63,115 @@ unsigned GLProgram_Build(const std::string& vertex, const std::string& fragment,
     return program;
 }
 
+namespace {
+
+// Binds a linked program's constant blocks to the stages' binding points
+// and its samplers to their stages.
+LinkedProgram Link(const DeviceProgram& p, GLuint program)
+{
+    LinkedProgram l;
+    l.program = program;
+    l.positionFix = glGetUniformLocation(program, kShaderPositionFix);
+    l.tilePart = glGetUniformLocation(program, "k_TilePart");
+    l.tileUV = glGetUniformLocation(program, "k_TileUV");
+    glUseProgram(program);
+    for (int stage = 0; stage < 2; ++stage) {
+        GLuint block = glGetUniformBlockIndex(program, kShaderBlockNames[stage]);
+        if (block != GL_INVALID_INDEX && !p.constants[stage].empty())
+            glUniformBlockBinding(program, block, static_cast<GLuint>(stage));
+    }
+    for (const auto& [name, stage] : p.samplers) {
+        GLint location = glGetUniformLocation(program, name.c_str());
+        if (location >= 0)
+            glUniform1i(location, stage);
+    }
+    return l;
+}
+
+bool IdentifierChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+
+// The fragment source with every texture(sampler, ...) call of the base
+// texture reading through the tile: the coordinates count cells, and in
+// each cell the tile's part shows its rectangle of the texture (the rest
+// draws nothing), as the fixed-function stand-in's tiled form samples.
+// Empty where the sampler is used in any other way.
+std::string TiledFragment(const std::string& source, const std::string& sampler)
+{
+    const std::string declaration = "uniform sampler2D " + sampler + ";";
+    const size_t declared = source.find(declaration);
+    if (declared == std::string::npos)
+        return "";
+    const std::string call = "texture(" + sampler + ",";
+    std::string out;
+    size_t from = 0;
+    for (size_t at = source.find(sampler); at != std::string::npos; at = source.find(sampler, at + sampler.size())) {
+        if ((at > 0 && IdentifierChar(source[at - 1])) ||
+            (at + sampler.size() < source.size() && IdentifierChar(source[at + sampler.size()])))
+            continue;
+        if (at == declared + declaration.size() - 1 - sampler.size())
+            continue;
+        const size_t start = at - (call.size() - sampler.size() - 1);
+        if (at < call.size() - sampler.size() - 1 || source.compare(start, call.size(), call) != 0 ||
+            (start > 0 && IdentifierChar(source[start - 1])))
+            return "";
+        out += source.substr(from, start - from) + "k_tile(";
+        from = start + std::string("texture(").size();
+    }
+    out += source.substr(from);
+    const std::string helper =
+        "\nuniform vec4 k_TilePart;\nuniform vec4 k_TileUV;\n"
+        "vec2 k_tile_uv(vec2 f)\n{\n    return mix(k_TileUV.xy, k_TileUV.zw, (f - k_TilePart.xy) / (k_TilePart.zw - k_TilePart.xy));\n}\n"
+        "bool k_tile_out(vec2 f)\n{\n    return any(lessThan(f, k_TilePart.xy)) || any(greaterThanEqual(f, k_TilePart.zw));\n}\n"
+        "vec4 k_tile(sampler2D s, vec2 c)\n{\n    vec2 f = fract(c);\n    vec4 r = texture(s, k_tile_uv(f));\n"
+        "    if (k_tile_out(f))\n        discard;\n    return r;\n}\n"
+        "vec4 k_tile(sampler2D s, vec2 c, float bias)\n{\n    vec2 f = fract(c);\n    vec4 r = texture(s, k_tile_uv(f), bias);\n"
+        "    if (k_tile_out(f))\n        discard;\n    return r;\n}\n";
+    // The declaration comes before every call, so the output holds it
+    // unchanged at the same place.
+    out.insert(declared + declaration.size(), helper);
+    return out;
+}
+
+}  // namespace
+
 DeviceProgram* GLProgram_Create(const TranslatedShader& shader, std::string* error)
 {
     GLuint program = GLProgram_Build(shader.vertexSource, shader.fragmentSource, error);
     if (program == 0)
         return nullptr;
     auto* p = new DeviceProgram();
-    p->program = program;
-    p->positionFix = glGetUniformLocation(program, kShaderPositionFix);
-    glUseProgram(program);
+    p->vertexSource = shader.vertexSource;
+    p->fragmentSource = shader.fragmentSource;
+    for (const ShaderSamplerInfo& s : shader.samplers)
+        p->samplers.emplace_back(s.name, s.stage);
     for (int stage = 0; stage < 2; ++stage) {
-        GLuint block = glGetUniformBlockIndex(program, kShaderBlockNames[stage]);
-        if (block == GL_INVALID_INDEX || shader.blockBytes[stage] == 0)
+        if (shader.blockBytes[stage] == 0)
             continue;
-        glUniformBlockBinding(program, block, static_cast<GLuint>(stage));
         p->constants[stage].assign(shader.blockBytes[stage], 0);
         glGenBuffers(1, &p->buffers[stage]);
         glBindBuffer(GL_UNIFORM_BUFFER, p->buffers[stage]);
         glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(shader.blockBytes[stage]), p->constants[stage].data(), GL_DYNAMIC_DRAW);
     }
-    for (const ShaderSamplerInfo& s : shader.samplers) {
-        GLint location = glGetUniformLocation(program, s.name.c_str());
-        if (location >= 0)
-            glUniform1i(location, s.stage);
-    }
+    p->linked = Link(*p, program);
     return p;
+}
+
+bool GLProgram_Tiled(DeviceProgram* p)
+{
+    if (p->tiledTried)
+        return p->tiled.program != 0;
+    p->tiledTried = true;
+    std::string fragment;
+    for (const auto& [name, stage] : p->samplers)
+        if (stage == 0)
+            fragment = TiledFragment(p->fragmentSource, name);
+    if (fragment.empty())
+        return false;
+    std::string error;
+    GLuint program = GLProgram_Build(p->vertexSource, fragment, &error);
+    if (program != 0)
+        p->tiled = Link(*p, program);
+    return program != 0;
 }
 
 void GLProgram_Free(DeviceProgram* p)
@@ -94,13 +179,20 @@ void GLProgram_Free(DeviceProgram* p)
     if (p == nullptr)
         return;
     glDeleteBuffers(2, p->buffers);
-    glDeleteProgram(p->program);
+    glDeleteProgram(p->linked.program);
+    if (p->tiled.program != 0)
+        glDeleteProgram(p->tiled.program);
     delete p;
 }
 
-void GLProgram_Use(DeviceProgram* p, int type, int vw, int vh, bool clipFix)
+void GLProgram_Use(DeviceProgram* p, int type, int vw, int vh, bool clipFix, const TextureTile* tile)
 {
-    glUseProgram(p->program);
+    const LinkedProgram& l = tile != nullptr && p->tiled.program != 0 ? p->tiled : p->linked;
+    glUseProgram(l.program);
+    if (tile != nullptr && l.tilePart >= 0) {
+        glUniform4f(l.tilePart, tile->left, tile->top, tile->right, tile->bottom);
+        glUniform4f(l.tileUV, tile->u0, tile->v0, tile->u1, tile->v1);
+    }
     for (int stage = 0; stage < 2; ++stage) {
         if (p->buffers[stage] == 0)
             continue;
@@ -114,7 +206,7 @@ void GLProgram_Use(DeviceProgram* p, int type, int vw, int vh, bool clipFix)
     }
     // The same half-pixel shift as the fixed-function stand-in.
     float px = type <= 3 ? 0.5f - 1.0f / 256.0f : 0.5f;
-    glUniform4f(p->positionFix, 2.0f * px / (vw > 0 ? vw : 1), -2.0f * px / (vh > 0 ? vh : 1), clipFix ? 1.0f : 0.0f, 0.0f);
+    glUniform4f(l.positionFix, 2.0f * px / (vw > 0 ? vw : 1), -2.0f * px / (vh > 0 ? vh : 1), clipFix ? 1.0f : 0.0f, 0.0f);
 }
 
 void GLProgram_SetConstants(DeviceProgram* p, int stage, uint32_t offset, const void* data, uint32_t bytes)
