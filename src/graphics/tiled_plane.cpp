@@ -258,51 +258,61 @@ void DrawOwnQuads(const Lattice& l, const Block& b, float z)
 {
     const TiledPlane& t = l.t;
     const int* order = t.order != nullptr ? t.order : kStandardOrder;
-    // A quad that reaches into its neighbours' cells is drawn in pieces cut
-    // at the lattice lines, so that a block of small repeats next to this
-    // one meets edges with the same corners as its own (a pixel on the line
+    // Quads that reach into the next cells cover the lattice lines inside a
+    // block and on its right and bottom edges; on its left and top edges a
+    // block of small repeats beside it has a corner at every cell. The
+    // quads of the first column are therefore cut at the lines across them
+    // (and those of the first row at the lines down them), so that those
+    // edges meet with the same corners on both sides (a pixel on the line
     // falls in one of them); the pieces draw the quad's pixels in its place
     // in the drawing order. Corner ids mark whole quads, so they keep them.
     const bool split = !(t.marked && GR_Surface_GetCornerId());
     const std::vector<Cut> across = Cuts(t.quadLeft, t.quadRight, t.stepX, split);
     const std::vector<Cut> down = Cuts(t.quadTop, t.quadBottom, t.stepY, split);
-    const int piecesX = static_cast<int>(across.size()) - 1, piecesY = static_cast<int>(down.size()) - 1;
-    const int pieces = piecesX * piecesY;
-    const int perBatch = std::max(pieces, GetMaxBatchVertices() / 6 / pieces * pieces);
+    const Cut wholeX[2] = {across.front(), across.back()}, wholeY[2] = {down.front(), down.back()};
+    const int cutX = static_cast<int>(across.size()) - 1, cutY = static_cast<int>(down.size()) - 1;
+    const int64_t cols = b.i1 - b.i0, rows = b.j1 - b.j0;
+    int64_t left = (cutX + rows - 1) * (cutY + cols - 1);
+    const int perBatch = std::max(1, GetMaxBatchVertices() / 6);
     const float du = t.uRight - t.uLeft, dv = t.vBottom - t.vTop;
-    const int64_t cols = b.i1 - b.i0;
-    int64_t left = cols * (b.j1 - b.j0) * pieces, k = 0;
-    while (left > 0) {
-        const int n = static_cast<int>(std::min<int64_t>(left, perBatch));
-        auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, t.texture, VF_POS_COLOUR_UV, n * 6));
-        if (v == nullptr)
-            return;
-        for (int q = 0; q < n; q += pieces, ++k) {
-            const double i = static_cast<double>(b.i0 + k % cols), j = static_cast<double>(b.j0 + k / cols);
-            const double cx = t.x + i * t.stepX, cy = t.y + j * t.stepY;
-            auto x = [&](const Cut& c) { return c.line != kNoLine ? l.X(i + c.line) : static_cast<float>(cx + c.rel); };
-            auto y = [&](const Cut& c) { return c.line != kNoLine ? l.Y(j + c.line) : static_cast<float>(cy + c.rel); };
-            for (int py = 0; py < piecesY; ++py)
-                for (int px = 0; px < piecesX; ++px) {
-                    const Cut &c0 = across[px], &c1 = across[px + 1], &r0 = down[py], &r1 = down[py + 1];
-                    const float x0 = x(c0), x1 = x(c1), y0 = y(r0), y1 = y(r1);
-                    // Whole edges keep the quad's own coordinates exactly.
-                    const float u0 = px == 0 ? t.uLeft : t.uLeft + du * c0.frac;
-                    const float u1 = px + 1 == piecesX ? t.uRight : t.uLeft + du * c1.frac;
-                    const float v0 = py == 0 ? t.vTop : t.vTop + dv * r0.frac;
-                    const float v1 = py + 1 == piecesY ? t.vBottom : t.vTop + dv * r1.frac;
-                    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-                    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-                    VertexPosColourUV* quad = v + (q + py * piecesX + px) * 6;
-                    for (int s = 0; s < 6; ++s) {
-                        const int c = order[s];
-                        quad[s] = VertexPosColourUV{xs[c], ys[c], z, t.colour, us[c], vs[c]};
-                    }
-                    if (t.marked)
-                        GR_MarkCornerIds(quad);
+    VertexPosColourUV* v = nullptr;
+    int room = 0;
+    for (int64_t k = 0; k < cols * rows; ++k) {
+        const int64_t ci = k % cols, cj = k / cols;
+        const double i = static_cast<double>(b.i0 + ci), j = static_cast<double>(b.j0 + cj);
+        const double cx = t.x + i * t.stepX, cy = t.y + j * t.stepY;
+        const Cut* xs = cj == 0 ? across.data() : wholeX;
+        const Cut* ys = ci == 0 ? down.data() : wholeY;
+        const int nx = cj == 0 ? cutX : 1, ny = ci == 0 ? cutY : 1;
+        auto x = [&](const Cut& c) { return c.line != kNoLine ? l.X(i + c.line) : static_cast<float>(cx + c.rel); };
+        auto y = [&](const Cut& c) { return c.line != kNoLine ? l.Y(j + c.line) : static_cast<float>(cy + c.rel); };
+        for (int py = 0; py < ny; ++py)
+            for (int px = 0; px < nx; ++px) {
+                if (room == 0) {
+                    room = static_cast<int>(std::min<int64_t>(left, perBatch));
+                    v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, t.texture, VF_POS_COLOUR_UV, room * 6));
+                    if (v == nullptr)
+                        return;
                 }
-        }
-        left -= n;
+                const Cut &c0 = xs[px], &c1 = xs[px + 1], &r0 = ys[py], &r1 = ys[py + 1];
+                const float x0 = x(c0), x1 = x(c1), y0 = y(r0), y1 = y(r1);
+                // Whole edges keep the quad's own coordinates exactly.
+                const float u0 = px == 0 ? t.uLeft : t.uLeft + du * c0.frac;
+                const float u1 = px + 1 == nx ? t.uRight : t.uLeft + du * c1.frac;
+                const float v0 = py == 0 ? t.vTop : t.vTop + dv * r0.frac;
+                const float v1 = py + 1 == ny ? t.vBottom : t.vTop + dv * r1.frac;
+                const float qx[4] = {x0, x1, x1, x0}, qy[4] = {y0, y0, y1, y1};
+                const float qu[4] = {u0, u1, u1, u0}, qv[4] = {v0, v0, v1, v1};
+                for (int s = 0; s < 6; ++s) {
+                    const int c = order[s];
+                    v[s] = VertexPosColourUV{qx[c], qy[c], z, t.colour, qu[c], qv[c]};
+                }
+                if (t.marked)
+                    GR_MarkCornerIds(v);
+                v += 6;
+                --room;
+                --left;
+            }
     }
 }
 
@@ -500,10 +510,11 @@ void TiledPlane_Draw(const TiledPlane& t)
     // unless corner ids read what each quad carries. With point filtering
     // and no game shader they sample the cell image, which must hold the
     // quad's texels alone and keep the target where it holds margins. With
-    // linear filtering (or a game shader whose program reads the base
-    // texture through the device's tile) a quad blends its edge texels with
-    // those round it on its texture, so the device repeats the rectangle of
-    // that texture each
+    // linear filtering a quad blends its edge texels with those round it on
+    // its texture, and a game shader reads the quad's own coordinates, so
+    // there (where the shader's program can read the base texture through
+    // the device's tile) the device repeats the rectangle of that texture
+    // each
     // cell shows instead: the quad's own where it lies within its cell, or
     // the part of it inside the cell where it starts at the cell's corner
     // and reaches into the next cells of a tiled axis (the next repeats,
@@ -514,8 +525,8 @@ void TiledPlane_Draw(const TiledPlane& t)
     const bool hasCell = t.cell != nullptr || t.makeCell != nullptr;
     const CellPart partX = ShownInCell(t.quadLeft, t.quadRight, t.stepX, t.across, t.uLeft, t.uRight);
     const CellPart partY = ShownInCell(t.quadTop, t.quadBottom, t.stepY, t.down, t.vTop, t.vBottom);
-    const bool tiles = !nearest && !ids && partX.shown && partY.shown && t.texture != nullptr &&
-                       Render_Device().SupportsTextureTiles();
+    const bool tiles = (!nearest || Shader_Current() != nullptr) && !ids && partX.shown && partY.shown &&
+                       t.texture != nullptr && Render_Device().SupportsTextureTiles();
     const bool exact =
         tiles || (nearest && plain && hasCell && t.cellExact && (!t.cellMargins || ClearTexelsKeepTarget()));
     std::vector<Block> blocks;

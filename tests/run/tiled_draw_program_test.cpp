@@ -584,10 +584,11 @@ std::vector<PatternCase> PatternCases()
         c.linear = true;
         cases.push_back(c);
     }
-    // Linear filtering under the game's pass-through shader, and repeats of
-    // a background_add image at scale 1.2, whose quads (4.8 pixels) reach
-    // into the next cell (4 pixels on).
+    // The game's pass-through shader, and repeats of a background_add image
+    // at scale 1.2, whose quads (4.8 pixels) reach into the next cell (4
+    // pixels on).
     const PatternCase more[] = {
+        {"BackgroundTiledShader", Item::BackgroundTiled, false, false, true},
         {"BackgroundTiledShaderLinear", Item::BackgroundTiled, false, true, true},
         {"SpriteTiledTrimmedShaderLinear", Item::SpriteTiled, true, true, true},
         {"AddedBackgroundOverlappingLinear", Item::AddedBackground, false, true, false, "1.2"},
