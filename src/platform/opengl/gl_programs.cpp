@@ -4,6 +4,7 @@
 #include "platform/opengl/gl_api.h"
 
 #include <cstring>
+#include <map>
 
 #include "graphics/render_device.h"
 #include "graphics/shader_program.h"
@@ -90,18 +91,55 @@ LinkedProgram Link(const DeviceProgram& p, GLuint program)
 
 bool IdentifierChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
+// How often `name` stands in `source` as a whole identifier.
+size_t Uses(const std::string& source, const std::string& name)
+{
+    size_t count = 0;
+    for (size_t at = source.find(name); at != std::string::npos; at = source.find(name, at + name.size()))
+        if ((at == 0 || !IdentifierChar(source[at - 1])) &&
+            (at + name.size() >= source.size() || !IdentifierChar(source[at + name.size()])))
+            ++count;
+    return count;
+}
+
+// Whether the vertex source passes its texture coordinates to `output`
+// unchanged: its one assignment is from a TEXCOORD input.
+bool PassesTexCoords(const std::string& vertex, const std::string& output)
+{
+    const std::string assign = output + " = ";
+    size_t found = std::string::npos, count = 0;
+    for (size_t at = vertex.find(assign); at != std::string::npos; at = vertex.find(assign, at + 1))
+        if (at == 0 || !IdentifierChar(vertex[at - 1])) {
+            found = at;
+            ++count;
+        }
+    if (count != 1)
+        return false;
+    const std::string input = "k_in_TEXCOORD";
+    size_t at = found + assign.size();
+    if (vertex.compare(at, input.size(), input) != 0)
+        return false;
+    at += input.size();
+    while (at < vertex.size() && vertex[at] >= '0' && vertex[at] <= '9')
+        ++at;
+    return at < vertex.size() && vertex[at] == ';';
+}
+
 // The fragment source with every texture(sampler, ...) call of the base
 // texture reading through the tile: the coordinates count cells, and in
 // each cell the tile's part shows its rectangle of the texture (the rest
 // draws nothing), as the fixed-function stand-in's tiled form samples.
-// Empty where the sampler is used in any other way.
-std::string TiledFragment(const std::string& source, const std::string& sampler)
+// Only where each call reads at texture coordinates the vertex stage passed
+// on unchanged (a program that reads elsewhere, as a blur does, would read
+// other cells); empty for any other use of the sampler.
+std::string TiledFragment(const std::string& vertex, const std::string& source, const std::string& sampler)
 {
     const std::string declaration = "uniform sampler2D " + sampler + ";";
     const size_t declared = source.find(declaration);
     if (declared == std::string::npos)
         return "";
     const std::string call = "texture(" + sampler + ",";
+    std::map<std::string, size_t> reads;  // calls by the input they read at
     std::string out;
     size_t from = 0;
     for (size_t at = source.find(sampler); at != std::string::npos; at = source.find(sampler, at + sampler.size())) {
@@ -114,17 +152,29 @@ std::string TiledFragment(const std::string& source, const std::string& sampler)
         if (at < call.size() - sampler.size() - 1 || source.compare(start, call.size(), call) != 0 ||
             (start > 0 && IdentifierChar(source[start - 1])))
             return "";
+        size_t arg = start + call.size();
+        while (arg < source.size() && source[arg] == ' ')
+            ++arg;
+        size_t end = arg;
+        while (end < source.size() && IdentifierChar(source[end]))
+            ++end;
+        if (end >= source.size() || source[end] != ')' || source.compare(arg, 4, "k_v_") != 0 ||
+            !PassesTexCoords(vertex, source.substr(arg, end - arg)))
+            return "";
+        ++reads[source.substr(arg, end - arg)];
         out += source.substr(from, start - from) + "k_tile(";
         from = start + std::string("texture(").size();
     }
+    // The coordinates are read nowhere else (their declaration aside).
+    for (const auto& [input, count] : reads)
+        if (Uses(source, input) != count + 1)
+            return "";
     out += source.substr(from);
     const std::string helper =
         "\nuniform vec4 k_TilePart;\nuniform vec4 k_TileUV;\n"
         "vec2 k_tile_uv(vec2 f)\n{\n    return mix(k_TileUV.xy, k_TileUV.zw, (f - k_TilePart.xy) / (k_TilePart.zw - k_TilePart.xy));\n}\n"
         "bool k_tile_out(vec2 f)\n{\n    return any(lessThan(f, k_TilePart.xy)) || any(greaterThanEqual(f, k_TilePart.zw));\n}\n"
         "vec4 k_tile(sampler2D s, vec2 c)\n{\n    vec2 f = fract(c);\n    vec4 r = texture(s, k_tile_uv(f));\n"
-        "    if (k_tile_out(f))\n        discard;\n    return r;\n}\n"
-        "vec4 k_tile(sampler2D s, vec2 c, float bias)\n{\n    vec2 f = fract(c);\n    vec4 r = texture(s, k_tile_uv(f), bias);\n"
         "    if (k_tile_out(f))\n        discard;\n    return r;\n}\n";
     // The declaration comes before every call, so the output holds it
     // unchanged at the same place.
@@ -164,7 +214,7 @@ bool GLProgram_Tiled(DeviceProgram* p)
     std::string fragment;
     for (const auto& [name, stage] : p->samplers)
         if (stage == 0)
-            fragment = TiledFragment(p->fragmentSource, name);
+            fragment = TiledFragment(p->vertexSource, p->fragmentSource, name);
     if (fragment.empty())
         return false;
     std::string error;
