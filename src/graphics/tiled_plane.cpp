@@ -6,11 +6,13 @@
 // ones near the eye, however the camera is turned. A block whose repeats
 // show large draws each repeat's own quad; one of small repeats is drawn
 // as one shape whose texture coordinates count cells, on the texture of
-// one cell with repeat addressing (or, under linear filtering, on the
-// quad's own texture with the device repeating its rectangle), so a pixel
-// samples what the repeat's own quad gives it. Where a block meets smaller
-// neighbours its edges take their corners too (no T-junctions, so no pixel
-// falls between two blocks).
+// one cell with repeat addressing (or, under linear filtering or a game
+// shader, on the quad's own texture with the device repeating its
+// rectangle), so a pixel samples what the repeat's own quad gives it. Where
+// a block meets smaller neighbours its edges take their corners too (no
+// T-junctions, so no pixel falls between two blocks). A projection that
+// flattens the plane to a line has no view volume to split: the room view's
+// repeats are drawn, as a draw without a camera places them.
 #include "graphics/tiled_plane.h"
 
 #include <algorithm>
