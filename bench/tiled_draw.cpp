@@ -4,24 +4,31 @@
 // device has drawn it. The yardstick is a 32-pixel repeat without a camera
 // (the room view's own projection); the other cases show the plane far
 // zoomed out, from far above or towards the horizon, with repeats from one
-// pixel up (goal: each at most 3 times the yardstick, or under 5 ms).
+// pixel up, under linear filtering, a game shader, overlapping quads and
+// projections that flatten the plane (goal: each at most 3 times its
+// yardstick, or under 5 ms).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "gl_bench.h"
 #include "graphics/batch.h"
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
+#include "graphics/shaders/shader_table.h"
 #include "graphics/surfaces.h"
+#include "graphics/texture_draw.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "graphics/transforms.h"
+#include "platform/hlsl/glslang/hlsl_translate.h"
 #include "resources/background.h"
 #include "resources/sprite.h"
 #include "resources/vector/vector_data.h"
+#include "shader_chunk.h"
 #include "world/draw/room_draw.h"
 #include "world/room.h"
 
@@ -303,6 +310,117 @@ void BM_TiledDrawFiltered(benchmark::State& state)
 BENCHMARK(BM_TiledDrawFiltered)
     ->ArgNames({"repeat", "linear"})
     ->ArgsProduct({{1, 4, 8, 32}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// A texture (not a page entry) of 16 pixels tiled at scale 1.2: repeats
+// step by 19 pixels and each quad reaches 0.2 into the next cell. Args:
+// linear filtering, camera (none is the yardstick of each filter).
+void BM_TiledDrawOverlapping(benchmark::State& state)
+{
+    Setup& s = Scene();
+    if (s.device == nullptr) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    static int texture = [] {
+        std::vector<uint32_t> pixels(16 * 16);
+        for (int i = 0; i < 16 * 16; ++i)
+            pixels[i] = 0xFF000000u | (static_cast<uint32_t>(i) * 2654435761u >> 8);
+        return TextureTable_CreateFromPixels(16, 16, pixels.data());
+    }();
+    GR_State_SetInterpolation(state.range(0) != 0);
+    const Camera camera = static_cast<Camera>(state.range(1));
+    for (auto _ : state) {
+        SetCamera(camera, kWidth, kHeight);
+        GR_Texture_DrawTiled(texture, 0, 0, 3, 5, 1.2f, 1.2f, true, true, 0, 0, kWidth, kHeight, 0xFFFFFF, 1);
+        FlushBatch();
+        Bench_Sync(s.device);
+    }
+    GR_State_SetInterpolation(false);
+}
+BENCHMARK(BM_TiledDrawOverlapping)
+    ->ArgNames({"linear", "camera"})
+    ->ArgsProduct({{0, 1}, {kNone, kZoomOut10, kHorizon, kTilted}})
+    ->Unit(benchmark::kMillisecond);
+
+// Under the game's pass-through shader (or none), with point or linear
+// filtering, without a camera or under the tilted one. Args: shader,
+// linear, camera, repeat size; each row's yardstick is the same repeat
+// without shader or camera and with point filtering.
+void BM_TiledDrawShader(benchmark::State& state)
+{
+    Setup& s = Scene();
+    if (s.device == nullptr) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    static bool loaded = [] {
+        Hooks_Set(g_ShaderHooks, &ShaderHooks::translateAll, Hlsl_TranslateAll, "window");
+        static bench_shaders::Shdr chunk = bench_shaders::MakeShaders(1);
+        std::string error;
+        return Shader_LoadChunk(chunk.image.data() + chunk.payload, chunk.length, chunk.image.data(), chunk.image.size(), &error);
+    }();
+    if (!loaded) {
+        state.SkipWithError("the shader did not load");
+        return;
+    }
+    const bool shader = state.range(0) != 0;
+    GR_State_SetInterpolation(state.range(1) != 0);
+    const Camera camera = static_cast<Camera>(state.range(2));
+    CSprite* sprite = s.sprites[SpriteIndex(static_cast<int>(state.range(3)))];
+    for (auto _ : state) {
+        SetCamera(camera, kWidth, kHeight);
+        if (shader)
+            Shader_SetByIndex(0);
+        sprite->DrawTiled(0, 3, 5, 1, 1, true, true, 0, 0, kWidth, kHeight, 0xFFFFFF, 1);
+        FlushBatch();
+        if (shader)
+            Shader_Reset();
+        Bench_Sync(s.device);
+    }
+    GR_State_SetInterpolation(false);
+}
+BENCHMARK(BM_TiledDrawShader)
+    ->ArgNames({"shader", "linear", "camera", "repeat"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {kNone, kTilted}, {4, 8}})
+    ->Unit(benchmark::kMillisecond);
+
+// A projection set as a matrix that flattens the plane: the perspective
+// of a camera 297 above the plane looking down at 27 degrees, with its near
+// plane at 0, and x and y scaled to 0 (clip x and y constant, w 0 along a
+// line of the plane); or x alone kept (the plane a line across the
+// screen). Args: projection (0: no camera, the yardstick), repeat size.
+void BM_TiledDrawFlattened(benchmark::State& state)
+{
+    Setup& s = Scene();
+    if (s.device == nullptr) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    const int kind = static_cast<int>(state.range(0));
+    CSprite* sprite = s.sprites[SpriteIndex(static_cast<int>(state.range(1)))];
+    const float aspect = static_cast<float>(kWidth) / kHeight;
+    for (auto _ : state) {
+        SetCamera(kNone, kWidth, kHeight);
+        if (kind != 0) {
+            GR_3D_SetProjectionExt(83.3f, 411.7f, -297.1f, 81.9f, -203.3f, 0, 0, 0, -1, 60, aspect, kind == 1 ? 0 : 1, 32000);
+            Matrix p, scale{}, flat;
+            Render_GetMatrix(MATRIX_PROJECTION, &p);
+            scale.m[0][0] = kind == 1 ? 0.0f : 0.01f;
+            scale.m[2][2] = kind == 1 ? 1.0f : 0.001f;
+            scale.m[3][3] = 1;
+            if (kind == 1)
+                Matrix_Multiply(&flat, &scale, &p);
+            Render_SetMatrix(MATRIX_PROJECTION, kind == 1 ? flat : scale);
+        }
+        sprite->DrawTiled(0, 3, 5, 1, 1, true, true, 0, 0, kWidth, kHeight, 0xFFFFFF, 1);
+        FlushBatch();
+        Bench_Sync(s.device);
+    }
+}
+BENCHMARK(BM_TiledDrawFlattened)
+    ->ArgNames({"projection", "repeat"})
+    ->ArgsProduct({{0, 1, 2}, {1, 8, 32}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -108,7 +108,8 @@ public:
     /// On: textured draws multiply texture and vertex colour; off: they show
     /// the texture alone.
     virtual void SetTextureBlending(bool on) { (void)on; }
-    /// Whether the device can repeat a rectangle of a texture (SetTextureTile).
+    /// Whether the device can repeat a rectangle of a texture (SetTextureTile)
+    /// under the current program.
     virtual bool SupportsTextureTiles() { return false; }
     /// From now on draws without a game shader read texture coordinates on
     /// the base stage as counts of repeats of `tile` (null: as given again).

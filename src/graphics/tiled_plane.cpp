@@ -6,15 +6,19 @@
 // ones near the eye, however the camera is turned. A block whose repeats
 // show large draws each repeat's own quad; one of small repeats is drawn
 // as one shape whose texture coordinates count cells, on the texture of
-// one cell with repeat addressing (or, under linear filtering, on the
-// quad's own texture with the device repeating its rectangle), so a pixel
-// samples what the repeat's own quad gives it. Where a block meets smaller
-// neighbours its edges take their corners too (no T-junctions, so no pixel
-// falls between two blocks).
+// one cell with repeat addressing (or, under linear filtering or a game
+// shader, on the quad's own texture with the device repeating its
+// rectangle), so a pixel samples what the repeat's own quad gives it. Where
+// a block meets smaller neighbours its edges take their corners too (no
+// T-junctions, so no pixel falls between two blocks). A projection that
+// flattens the plane to a line has no view volume to split: the room view's
+// repeats are drawn, as a draw without a camera places them.
 #include "graphics/tiled_plane.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -227,37 +231,90 @@ bool ClearTexelsKeepTarget()
 
 constexpr int kStandardOrder[6] = {0, 1, 2, 2, 3, 0};
 
+// Where a repeat's quad is cut along one axis: its edges and, where it
+// reaches into the next cells, the lattice lines it crosses. Each cut lies
+// `rel` from the corner of the quad's cell, on lattice line `line` cells on
+// from it (or on none), at fraction `frac` of the quad's texture.
+struct Cut {
+    double rel;
+    int line;
+    float frac;
+};
+constexpr int kNoLine = INT32_MIN;
+// A quad is cut at four lines at most per axis; one reaching further is
+// drawn whole.
+constexpr int kMostLines = 4;
+
+std::vector<Cut> Cuts(double lo, double hi, double step, bool split)
+{
+    std::vector<Cut> cuts{{lo, lo == 0 ? 0 : kNoLine, 0.0f}};
+    const double first = std::floor(lo / step) + 1, last = std::ceil(hi / step) - 1;
+    if (split && last >= first && last - first < kMostLines)
+        for (double k = first; k <= last; ++k)
+            cuts.push_back({k * step, static_cast<int>(k), static_cast<float>((k * step - lo) / (hi - lo))});
+    cuts.push_back({hi, hi == step ? 1 : kNoLine, 1.0f});
+    return cuts;
+}
+
 void DrawOwnQuads(const Lattice& l, const Block& b, float z)
 {
     const TiledPlane& t = l.t;
     const int* order = t.order != nullptr ? t.order : kStandardOrder;
+    // Quads that reach into the next cells cover the lattice lines inside a
+    // block and on its right and bottom edges; on its left and top edges a
+    // block of small repeats beside it has a corner at every cell. The
+    // quads of the first column are therefore cut at the lines across them
+    // (and those of the first row at the lines down them), so that those
+    // edges meet with the same corners on both sides (a pixel on the line
+    // falls in one of them); the pieces draw the quad's pixels in its place
+    // in the drawing order. Corner ids mark whole quads, so they keep them.
+    const bool split = !(t.marked && GR_Surface_GetCornerId());
+    const std::vector<Cut> across = Cuts(t.quadLeft, t.quadRight, t.stepX, split);
+    const std::vector<Cut> down = Cuts(t.quadTop, t.quadBottom, t.stepY, split);
+    const Cut wholeX[2] = {across.front(), across.back()}, wholeY[2] = {down.front(), down.back()};
+    const int cutX = static_cast<int>(across.size()) - 1, cutY = static_cast<int>(down.size()) - 1;
+    const int64_t cols = b.i1 - b.i0, rows = b.j1 - b.j0;
+    int64_t left = (cutX + rows - 1) * (cutY + cols - 1);
     const int perBatch = std::max(1, GetMaxBatchVertices() / 6);
-    const bool fromLeft = t.quadLeft == 0, toRight = t.quadRight == t.stepX;
-    const bool fromTop = t.quadTop == 0, toBottom = t.quadBottom == t.stepY;
-    const float us[4] = {t.uLeft, t.uRight, t.uRight, t.uLeft}, vs[4] = {t.vTop, t.vTop, t.vBottom, t.vBottom};
-    const int64_t cols = b.i1 - b.i0;
-    int64_t left = cols * (b.j1 - b.j0), k = 0;
-    while (left > 0) {
-        const int n = static_cast<int>(std::min<int64_t>(left, perBatch));
-        auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, t.texture, VF_POS_COLOUR_UV, n * 6));
-        if (v == nullptr)
-            return;
-        for (int q = 0; q < n; ++q, ++k) {
-            const double i = static_cast<double>(b.i0 + k % cols), j = static_cast<double>(b.j0 + k / cols);
-            const double cx = t.x + i * t.stepX, cy = t.y + j * t.stepY;
-            const float x0 = fromLeft ? l.X(i) : static_cast<float>(cx + t.quadLeft);
-            const float x1 = toRight ? l.X(i + 1) : static_cast<float>(cx + t.quadRight);
-            const float y0 = fromTop ? l.Y(j) : static_cast<float>(cy + t.quadTop);
-            const float y1 = toBottom ? l.Y(j + 1) : static_cast<float>(cy + t.quadBottom);
-            const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-            for (int s = 0; s < 6; ++s) {
-                const int c = order[s];
-                v[q * 6 + s] = VertexPosColourUV{xs[c], ys[c], z, t.colour, us[c], vs[c]};
+    const float du = t.uRight - t.uLeft, dv = t.vBottom - t.vTop;
+    VertexPosColourUV* v = nullptr;
+    int room = 0;
+    for (int64_t k = 0; k < cols * rows; ++k) {
+        const int64_t ci = k % cols, cj = k / cols;
+        const double i = static_cast<double>(b.i0 + ci), j = static_cast<double>(b.j0 + cj);
+        const double cx = t.x + i * t.stepX, cy = t.y + j * t.stepY;
+        const Cut* xs = cj == 0 ? across.data() : wholeX;
+        const Cut* ys = ci == 0 ? down.data() : wholeY;
+        const int nx = cj == 0 ? cutX : 1, ny = ci == 0 ? cutY : 1;
+        auto x = [&](const Cut& c) { return c.line != kNoLine ? l.X(i + c.line) : static_cast<float>(cx + c.rel); };
+        auto y = [&](const Cut& c) { return c.line != kNoLine ? l.Y(j + c.line) : static_cast<float>(cy + c.rel); };
+        for (int py = 0; py < ny; ++py)
+            for (int px = 0; px < nx; ++px) {
+                if (room == 0) {
+                    room = static_cast<int>(std::min<int64_t>(left, perBatch));
+                    v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, t.texture, VF_POS_COLOUR_UV, room * 6));
+                    if (v == nullptr)
+                        return;
+                }
+                const Cut &c0 = xs[px], &c1 = xs[px + 1], &r0 = ys[py], &r1 = ys[py + 1];
+                const float x0 = x(c0), x1 = x(c1), y0 = y(r0), y1 = y(r1);
+                // Whole edges keep the quad's own coordinates exactly.
+                const float u0 = px == 0 ? t.uLeft : t.uLeft + du * c0.frac;
+                const float u1 = px + 1 == nx ? t.uRight : t.uLeft + du * c1.frac;
+                const float v0 = py == 0 ? t.vTop : t.vTop + dv * r0.frac;
+                const float v1 = py + 1 == ny ? t.vBottom : t.vTop + dv * r1.frac;
+                const float qx[4] = {x0, x1, x1, x0}, qy[4] = {y0, y0, y1, y1};
+                const float qu[4] = {u0, u1, u1, u0}, qv[4] = {v0, v0, v1, v1};
+                for (int s = 0; s < 6; ++s) {
+                    const int c = order[s];
+                    v[s] = VertexPosColourUV{qx[c], qy[c], z, t.colour, qu[c], qv[c]};
+                }
+                if (t.marked)
+                    GR_MarkCornerIds(v);
+                v += 6;
+                --room;
+                --left;
             }
-            if (t.marked)
-                GR_MarkCornerIds(v + q * 6);
-        }
-        left -= n;
     }
 }
 
@@ -388,6 +445,46 @@ void DrawCellBlock(const Lattice& l, const Edges& edges, const Block& b, float z
     }
 }
 
+// Whether the plane reaches the screen as a line or a point at most: the
+// map from its points to clip x, y and w is singular (a projection or world
+// matrix that flattens it), so no quad of it covers any area. Measured in
+// proportion to the map's size about the room view's centre, which keeps
+// the float rounding of a singular product singular.
+bool FlattenedOnScreen(const ShownPlane& p)
+{
+    const ViewRect& view = GR_GetViewRect();
+    const double u0 = (static_cast<double>(view.left) + view.right) / 2, v0 = (static_cast<double>(view.top) + view.bottom) / 2;
+    const int rows[3] = {0, 1, 3};
+    double a[3], b[3], c[3];
+    for (int k = 0; k < 3; ++k) {
+        a[k] = p.a[rows[k]];
+        b[k] = p.b[rows[k]];
+        c[k] = p.c[rows[k]] + u0 * p.a[rows[k]] + v0 * p.b[rows[k]];
+    }
+    const double det = a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
+    const double size = std::hypot(a[0], a[1], a[2]) * std::hypot(b[0], b[1], b[2]) * std::hypot(c[0], c[1], c[2]);
+    return !(std::fabs(det) > 1e-6 * size);
+}
+
+// What one cell shows of its own repeat along one axis, where that is one
+// rectangle of the quad's texture: the fractions of the cell from `lo` to
+// `hi` show texture coordinates `t0` to `t1`.
+struct CellPart {
+    bool shown;
+    float lo, hi, t0, t1;
+};
+
+CellPart ShownInCell(double quadLo, double quadHi, double step, bool tiled, float t0, float t1)
+{
+    if (!(quadLo < quadHi))
+        return CellPart{false, 0, 0, 0, 0};
+    if (quadLo >= 0 && quadHi <= step)
+        return CellPart{true, static_cast<float>(quadLo / step), static_cast<float>(quadHi / step), t0, t1};
+    if (quadLo == 0 && tiled)
+        return CellPart{true, 0, 1, t0, static_cast<float>(t0 + (t1 - t0) * (step / quadHi))};
+    return CellPart{false, 0, 0, 0, 0};
+}
+
 }  // namespace
 
 void TiledPlane_Draw(const TiledPlane& t)
@@ -397,30 +494,49 @@ void TiledPlane_Draw(const TiledPlane& t)
         return;
     const float z = GR_3D_GetDepth();
     const ShownPlane p = GR_GetShownPlane(z);
-    if (p.right < p.left || p.bottom < p.top)
+    // A plane flattened to a line has no view volume to split by: the
+    // repeats that reach the room view's rectangle are drawn, as a draw
+    // without a camera places them, in one block where small repeats can be
+    // (whatever of them the screen shows, usually nothing).
+    const bool flat = FlattenedOnScreen(p);
+    const ViewRect& view = GR_GetViewRect();
+    const double left = flat ? view.left : p.left, top = flat ? view.top : p.top;
+    const double right = flat ? view.right : p.right, bottom = flat ? view.bottom : p.bottom;
+    if (right < left || bottom < top)
         return;
     int64_t i0, i1, j0, j1;
-    if (!CellRange(p.left, p.right, t.x, t.stepX, t.quadLeft, t.quadRight, t.across, &i0, &i1) ||
-        !CellRange(p.top, p.bottom, t.y, t.stepY, t.quadTop, t.quadBottom, t.down, &j0, &j1))
+    if (!CellRange(left, right, t.x, t.stepX, t.quadLeft, t.quadRight, t.across, &i0, &i1) ||
+        !CellRange(top, bottom, t.y, t.stepY, t.quadTop, t.quadBottom, t.down, &j0, &j1))
         return;
     // Blocks of small repeats draw exactly what the repeats' own quads draw
-    // unless a game shader or corner ids read what each quad carries. With
-    // point filtering they sample the cell image, which must hold the
+    // unless corner ids read what each quad carries. With point filtering
+    // and no game shader they sample the cell image, which must hold the
     // quad's texels alone and keep the target where it holds margins. With
     // linear filtering a quad blends its edge texels with those round it on
-    // its texture, so the device repeats the quad's own rectangle of that
-    // texture instead, where each quad lies within its cell (no overlap).
-    const bool plain = Shader_Current() == nullptr && !(t.marked && GR_Surface_GetCornerId());
+    // its texture, and a game shader reads the quad's own coordinates, so
+    // there (where the shader's program can read the base texture through
+    // the device's tile) the device repeats the rectangle of that texture
+    // each
+    // cell shows instead: the quad's own where it lies within its cell, or
+    // the part of it inside the cell where it starts at the cell's corner
+    // and reaches into the next cells of a tiled axis (the next repeats,
+    // drawn later, cover the rest).
+    const bool ids = t.marked && GR_Surface_GetCornerId();
+    const bool plain = Shader_Current() == nullptr && !ids;
     const bool nearest = RenderStateCache::GetSamplerState(0, 0) != 0 && RenderStateCache::GetSamplerState(0, 1) != 0;
     const bool hasCell = t.cell != nullptr || t.makeCell != nullptr;
-    const bool within = t.quadLeft >= 0 && t.quadTop >= 0 && t.quadRight <= t.stepX && t.quadBottom <= t.stepY &&
-                        t.quadLeft < t.quadRight && t.quadTop < t.quadBottom;
-    const bool tiles = !nearest && plain && within && t.texture != nullptr && Render_Device().SupportsTextureTiles();
+    const CellPart partX = ShownInCell(t.quadLeft, t.quadRight, t.stepX, t.across, t.uLeft, t.uRight);
+    const CellPart partY = ShownInCell(t.quadTop, t.quadBottom, t.stepY, t.down, t.vTop, t.vBottom);
+    const bool tiles = (!nearest || Shader_Current() != nullptr) && !ids && partX.shown && partY.shown &&
+                       t.texture != nullptr && Render_Device().SupportsTextureTiles();
     const bool exact =
         tiles || (nearest && plain && hasCell && t.cellExact && (!t.cellMargins || ClearTexelsKeepTarget()));
     std::vector<Block> blocks;
     const double ownPixels = t.ownPixels > 0 ? t.ownPixels : exact ? kOwnQuadPixels : kOwnQuadPixelsInexact;
-    Splitter(t, p, ownPixels, hasCell || tiles).Run(i0, i1, j0, j1, &blocks);
+    if (flat)
+        blocks.push_back(Block{i0, i1, j0, j1, !(hasCell || tiles)});
+    else
+        Splitter(t, p, ownPixels, hasCell || tiles).Run(i0, i1, j0, j1, &blocks);
     const Lattice l{t};
     bool cells = false;
     for (const Block& b : blocks) {
@@ -435,9 +551,7 @@ void TiledPlane_Draw(const TiledPlane& t)
     const Edges edges(blocks);
     std::vector<double> ring;
     if (tiles) {
-        const TextureTile tile{static_cast<float>(t.quadLeft / t.stepX), static_cast<float>(t.quadTop / t.stepY),
-                               static_cast<float>(t.quadRight / t.stepX), static_cast<float>(t.quadBottom / t.stepY),
-                               t.uLeft, t.vTop, t.uRight, t.vBottom};
+        const TextureTile tile{partX.lo, partY.lo, partX.hi, partY.hi, partX.t0, partY.t0, partX.t1, partY.t1};
         FlushBatch();
         Render_Device().SetTextureTile(&tile);
         for (const Block& b : blocks)

@@ -13,6 +13,7 @@
 #include "graphics/display_state.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
+#include "graphics/render_targets.h"
 #include "graphics/current_shader.h"
 
 namespace {
@@ -329,8 +330,13 @@ uint32_t* Render_ReadScreen(int sw, int sh, int x, int y, int* w, int* h)
     if (y < 0) y = 0;
     int rw = *w < sw - x ? *w : sw - x;
     int rh = *h < sh - y ? *h : sh - y;
+    // Clipped further to what is read from: the target surface when one is
+    // set, else the back buffer.
     int bw, bh;
-    device->GetBackBufferSize(&bw, &bh);
+    if (DeviceTexture* target = Render_GetRenderTarget(0))
+        device->GetTextureSize(target, &bw, &bh);
+    else
+        device->GetBackBufferSize(&bw, &bh);
     if (rw > bw - x) rw = bw - x;
     if (rh > bh - y) rh = bh - y;
     if (rw <= 0 || rh <= 0)

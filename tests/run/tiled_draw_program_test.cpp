@@ -7,15 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "graphics/images/image_decode.h"
 #include "graphics/images/image_write.h"
+#include "graphics/shader_hlsl.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
 #include "run/sprite_game_util.h"
@@ -39,11 +42,13 @@ enum class Item {
     RoomBackground,      // a room background tiled both ways
     LayerBackground,     // a background layer tiled both ways
     SurfaceMirrored,     // draw_surface_tiled_ext at minus twice the size
+    AddedBackground,     // draw_background_tiled_ext of a background_add image at the game's scale
 };
 
 const char* const kItemNames[] = {"SpriteTiled",    "SpriteTiledExt", "BackgroundTiled",
                                   "BackgroundTiledExt", "MadeBackground", "SurfaceTiled",
-                                  "SurfaceTiledExt", "RoomBackground", "LayerBackground", "SurfaceMirrored"};
+                                  "SurfaceTiledExt", "RoomBackground", "LayerBackground", "SurfaceMirrored",
+                                  "AddedBackground"};
 
 bool DrawnByRoom(Item item) { return item == Item::RoomBackground || item == Item::LayerBackground; }
 int Scale(Item item)
@@ -56,8 +61,9 @@ int Scale(Item item)
 // Layers need a major-2 package, where the background built-ins draw sprites.
 int Major(Item item) { return item == Item::LayerBackground || item == Item::SpriteTiled || item == Item::SpriteTiledExt ? 2 : 1; }
 
-// The item's draw call at (x, y) (nothing for what the room draws itself).
-std::string ItemDraw(Item item, const std::string& x, const std::string& y)
+// The item's draw call at (x, y) (nothing for what the room draws itself);
+// `scale` is the added background's.
+std::string ItemDraw(Item item, const std::string& x, const std::string& y, const std::string& scale)
 {
     switch (item) {
     case Item::SpriteTiled: return Do("draw_sprite_tiled", {"0", "0", x, y});
@@ -68,6 +74,7 @@ std::string ItemDraw(Item item, const std::string& x, const std::string& y)
     case Item::SurfaceTiled: return Do("draw_surface_tiled", {"self.src", x, y});
     case Item::SurfaceTiledExt: return Do("draw_surface_tiled_ext", {"self.src", x, y, "2", "2", kWhite, "1"});
     case Item::SurfaceMirrored: return Do("draw_surface_tiled_ext", {"self.src", x, y, "-2", "-2", kWhite, "1"});
+    case Item::AddedBackground: return Do("draw_background_tiled_ext", {"self.added", x, y, scale, scale, kWhite, "1"});
     case Item::RoomBackground:
     case Item::LayerBackground: break;
     }
@@ -76,7 +83,7 @@ std::string ItemDraw(Item item, const std::string& x, const std::string& y)
 
 // One quad of the image at (x, y), as the tiled draw places each repeat (a
 // mirrored one reaching left and up from there, into the cell before).
-std::string OneRepeat(Item item, const std::string& x, const std::string& y)
+std::string OneRepeat(Item item, const std::string& x, const std::string& y, const std::string& scale)
 {
     switch (item) {
     case Item::SpriteTiled:
@@ -89,6 +96,7 @@ std::string OneRepeat(Item item, const std::string& x, const std::string& y)
     case Item::SurfaceTiled: return Do("draw_surface", {"self.src", x, y});
     case Item::SurfaceTiledExt: return Do("draw_surface_ext", {"self.src", x, y, "2", "2", "0", kWhite, "1"});
     case Item::SurfaceMirrored: return Do("draw_surface_ext", {"self.src", x, y, "-2", "-2", "0", kWhite, "1"});
+    case Item::AddedBackground: return Do("draw_background_ext", {"self.added", x, y, scale, scale, "0", kWhite, "1"});
     }
     return "";
 }
@@ -121,12 +129,13 @@ struct Camera {
 // Frames of a game that shows, for each camera in turn, the reference
 // (frame 1 + 2c) and the item (frame 2 + 2c, drawn `draws` times over),
 // saving each as a PNG. `image` (lines of the first frame's draw begin
-// event) makes self.src and self.made for the items that draw them;
-// `setup` runs in the create event.
+// event) makes self.src, self.made and self.added for the items that draw
+// them; `setup` runs in the create event; `scale` is the added background's;
+// `before` and `after` run round the item's draws.
 struct FramesGame {
     Item item;
     std::vector<Camera> cameras;
-    std::string image, setup;
+    std::string image, setup, scale = "1", before, after;
     int draws = 1;
 
     std::string Source() const
@@ -145,9 +154,10 @@ struct FramesGame {
             const std::string into = cam.onSurface ? Do("surface_set_target", {"self.target"}) + Do("draw_clear", {"0"}) : "";
             const std::string back = cam.onSurface ? Do("surface_reset_target") : "";
             begin += When(ref, into + cam.lines + (cam.onSurface ? cam.reference : "") + back);
-            std::string draw;
+            std::string draw = before;
             for (int d = 0; d < draws; ++d)
-                draw += ItemDraw(item, "3", "5");
+                draw += ItemDraw(item, "3", "5", scale);
+            draw += after;
             begin += When(shown, into + cam.lines + draw + back);
             if (!cam.onSurface)
                 end += When(ref, cam.reference);
@@ -227,6 +237,24 @@ protected:
         return png;
     }
 
+    // Lines of the first frame that make the item's image one colour
+    // (0x336699 as the game writes colours, drawn as 0x996633) in `side`
+    // pixels: self.src, and self.made or self.added where the item draws
+    // them (the file of the latter written here).
+    std::string SolidImage(Item item, int side)
+    {
+        const std::string n = std::to_string(side);
+        std::string lines = Call("surface_create", {n, n}) + "    pop.v.v self.src\n" + Do("surface_set_target", {"self.src"}) +
+                            Do("draw_clear", {"3368601"}) + Do("surface_reset_target");
+        if (item == Item::MadeBackground)
+            lines += Call("background_create_from_surface", {"self.src", "0", "0", n, n, "0", "0"}) + "    pop.v.v self.made\n";
+        if (item == Item::AddedBackground) {
+            WriteSolidPng("tile.png", side, 0xFF336699u);
+            lines += Store("self.added", "background_add", {"\"tile.png\"", "0", "0"});
+        }
+        return lines;
+    }
+
 private:
     bool Saved(const std::string& file, std::vector<uint32_t>* rgb, int* width, int* height)
     {
@@ -274,6 +302,7 @@ std::vector<Camera> CoverCameras(int repeat)
 struct CoverCase {
     Item item;
     int side;
+    const char* scale = "1";  // the added background's
 };
 
 class TiledCover : public TiledDrawTest, public ::testing::WithParamInterface<CoverCase> {
@@ -288,10 +317,10 @@ protected:
     void ExpectCover(const std::vector<Camera>& cameras, const std::string& reach, int draws = 1, int seconds = 60)
     {
         const CoverCase& c = GetParam();
-        const std::string colour = "3368601";  // drawn as 0x996633
         FramesGame game;
         game.item = c.item;
         game.draws = draws;
+        game.scale = c.scale;
         const std::string green = Do("draw_set_colour", {"65280"}) +
                                   Do("draw_rectangle", {"-" + reach, "-" + reach, reach, reach, "0"});
         for (Camera cam : cameras)
@@ -299,12 +328,7 @@ protected:
                 cam.reference = green;
                 game.cameras.push_back(cam);
             }
-        const std::string side = std::to_string(c.side);
-        game.image = Call("surface_create", {side, side}) + "    pop.v.v self.src\n" +
-                     Do("surface_set_target", {"self.src"}) + Do("draw_clear", {colour}) + Do("surface_reset_target");
-        if (c.item == Item::MadeBackground)
-            game.image += Call("background_create_from_surface", {"self.src", "0", "0", side, side, "0", "0"}) +
-                          "    pop.v.v self.made\n";
+        game.image = SolidImage(c.item, c.side);
         WriteSpriteGame(game.Source(), SpriteSpec_Square(static_cast<int16_t>(c.side)));
         ASSERT_EQ(RunHeadless("", "", seconds), 0) << ReadWholeFile(dir + "/stderr.txt") << out;
         for (size_t k = 0; k < game.cameras.size(); ++k) {
@@ -382,6 +406,47 @@ const CoverCase kTurnedCases[] = {{Item::SpriteTiled, 8}, {Item::BackgroundTiled
 
 INSTANTIATE_TEST_SUITE_P(Cases, TiledTurned, ::testing::ValuesIn(kTurnedCases), CoverCaseName);
 
+// Perspective cameras towards the horizon, 20 or 150 below the plane
+// (looking up at it) or 20 above it, turned about the vertical to headings
+// (degrees) where the line between repeats drawn one quad each and a block
+// of small ones crosses pixel centres.
+std::vector<Camera> HorizonHeadings()
+{
+    const struct {
+        int height, heading;
+    } views[] = {{20, 157}, {20, 234}, {20, 245}, {20, 289}, {20, 311}, {150, 300}, {-20, 234}, {-20, 311}};
+    std::vector<Camera> cameras;
+    for (const auto& v : views) {
+        const double a = v.heading * 3.14159265358979 / 180;
+        cameras.push_back({(v.height > 0 ? "Below" : "Above") + std::to_string(std::abs(v.height)) + "Heading" +
+                               std::to_string(v.heading),
+                           Do("d3d_set_projection_ext",
+                              {"100", "80", Num(v.height), Num(100 + 1000 * std::cos(a)), Num(80 + 1000 * std::sin(a)), "0", "0",
+                               "0", v.height > 0 ? "1" : "-1", "60", Num(double(kWidth) / kHeight), "1", "32000"}),
+                           false, ""});
+    }
+    return cameras;
+}
+
+// Repeats of a background_add image at a fractional scale step by whole
+// pixels and reach a fraction of a pixel into the next cell: where such
+// repeats drawn one quad each meet a block of small ones, every pixel of
+// the line between them is covered.
+class TiledFractional : public TiledCover {};
+
+TEST_P(TiledFractional, EveryPixelShowingThePlaneShowsTheImage) { ExpectCover(HorizonHeadings(), "200000"); }
+
+const CoverCase kFractionalCases[] = {{Item::AddedBackground, 16, "1.3"}, {Item::AddedBackground, 16, "2.5"},
+                                      {Item::AddedBackground, 16, "3.7"}, {Item::AddedBackground, 7, "1.3"},
+                                      {Item::AddedBackground, 7, "2.5"},  {Item::AddedBackground, 7, "3.7"}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TiledFractional, ::testing::ValuesIn(kFractionalCases),
+                         [](const ::testing::TestParamInfo<CoverCase>& info) {
+                             std::string scale = info.param.scale;
+                             std::replace(scale.begin(), scale.end(), '.', '_');
+                             return std::to_string(info.param.side) + "AtScale" + scale;
+                         });
+
 // ---- Texels ---------------------------------------------------------------------
 
 // A 4 x 4 pattern of 16 distinct colours (0xAABBGGRR words).
@@ -398,6 +463,8 @@ struct PatternCase {
     Item item;
     bool trimmed;  // the sprite's 4 x 4 stored at (1, 1) of a 6 x 6 frame
     bool linear = false;  // texture_set_interpolation(1)
+    bool shader = false;  // drawn under the game's pass-through shader
+    const char* scale = "1";  // the added background's
 };
 
 class TiledTexels : public TiledDrawTest, public ::testing::WithParamInterface<PatternCase> {};
@@ -405,7 +472,7 @@ class TiledTexels : public TiledDrawTest, public ::testing::WithParamInterface<P
 // One quad per repeat from a script loop over the lattice through (3, 5),
 // `step` apart, from beyond the screen's left and top to beyond the right
 // and bottom of a view three times zoomed out; `tag` keeps its labels apart.
-std::string OneQuadPerRepeat(Item item, int step, const std::string& tag)
+std::string OneQuadPerRepeat(Item item, double step, const std::string& tag, const std::string& scale = "1")
 {
     const int firstX = 3 - 2 * step, firstY = 5 - 2 * step, lastX = kWidth * 3 + step, lastY = kHeight * 3 + step;
     auto below = [](const std::string& var, int last, const std::string& done) {
@@ -417,7 +484,7 @@ std::string OneQuadPerRepeat(Item item, int step, const std::string& tag)
     const std::string rows = "rows" + tag, cols = "cols" + tag;
     return Do("draw_clear", {"0"}) + "    push.d " + Num(firstY) + "\n    conv.d.v\n    pop.v.v self.ry\n" + rows + ":\n" +
            below("self.ry", lastY, rows + "done") + "    push.d " + Num(firstX) + "\n    conv.d.v\n    pop.v.v self.rx\n" +
-           cols + ":\n" + below("self.rx", lastX, cols + "done") + OneRepeat(item, "self.rx", "self.ry") + next("self.rx") +
+           cols + ":\n" + below("self.rx", lastX, cols + "done") + OneRepeat(item, "self.rx", "self.ry", scale) + next("self.rx") +
            "    b " + cols + "\n" + cols + "done:\n" + next("self.ry") + "    b " + rows + "\n" + rows + "done:\n";
 }
 
@@ -432,7 +499,7 @@ std::string OneQuadPerRepeat(Item item, int step, const std::string& tag)
 TEST_P(TiledTexels, PatternEqualsOneQuadPerRepeat)
 {
     const PatternCase& c = GetParam();
-    const int step = (c.trimmed ? 6 : 4) * Scale(c.item);
+    const int step = c.item == Item::AddedBackground ? static_cast<int>(4 * std::stod(c.scale)) : (c.trimmed ? 6 : 4) * Scale(c.item);
     struct View {
         const char* name;
         double zoom;  // drawing units per pixel
@@ -442,12 +509,16 @@ TEST_P(TiledTexels, PatternEqualsOneQuadPerRepeat)
         views.push_back({"ZoomOut1_5", 1.5});
     FramesGame game;
     game.item = c.item;
+    game.scale = c.scale;
     if (c.linear)
         game.setup = Do("texture_set_interpolation", {"1"});
+    const std::string set = c.shader ? Do("shader_set", {"0"}) : "", reset = c.shader ? Do("shader_reset") : "";
+    game.before = set;
+    game.after = reset;
     for (const View& v : views) {
         const std::string lines =
             v.zoom == 1 ? "" : Do("d3d_set_projection_ortho", {"0", "0", Num(kWidth * v.zoom), Num(kHeight * v.zoom), "0"});
-        game.cameras.push_back({v.name, lines, false, OneQuadPerRepeat(c.item, step, v.name)});
+        game.cameras.push_back({v.name, lines, false, set + OneQuadPerRepeat(c.item, step, v.name, c.scale) + reset});
     }
     // self.src holds the pattern as the page image draws it (a major-1
     // package draws it as a background).
@@ -457,6 +528,15 @@ TEST_P(TiledTexels, PatternEqualsOneQuadPerRepeat)
     if (c.item == Item::MadeBackground)
         game.image += Call("background_create_from_surface", {"self.src", "0", "0", "4", "4", "0", "0"}) +
                       "    pop.v.v self.made\n";
+    if (c.item == Item::AddedBackground) {
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(Image_EncodePNG(Pattern().data(), 4, 4, &png));
+        std::ofstream(dir + "/pattern.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+        game.image += Store("self.added", "background_add", {"\"pattern.png\"", "0", "0"});
+    }
+    std::string source = game.Source();
+    if (c.shader)
+        source += std::string("shader sh_pass\n") + shader_hlsl::kPassVertex + "---\n" + shader_hlsl::kTexColour + "end\n";
     SpriteSpec spec = SpriteSpec_Square(4);
     if (c.trimmed) {
         spec.width = spec.height = 6;
@@ -465,7 +545,7 @@ TEST_P(TiledTexels, PatternEqualsOneQuadPerRepeat)
     }
     // Texels round the pattern on the page are white: a quad sampling past
     // its frame would show them.
-    WriteSpriteGame(game.Source(), Page(Pattern(), 4, 0xFFFFFFFFu), spec);
+    WriteSpriteGame(source, Page(Pattern(), 4, 0xFFFFFFFFu), spec);
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt") << out;
     for (size_t k = 0; k < game.cameras.size(); ++k) {
         SCOPED_TRACE(game.cameras[k].name);
@@ -504,10 +584,67 @@ std::vector<PatternCase> PatternCases()
         c.linear = true;
         cases.push_back(c);
     }
+    // The game's pass-through shader, and repeats of a background_add image
+    // at scale 1.2, whose quads (4.8 pixels) reach into the next cell (4
+    // pixels on).
+    const PatternCase more[] = {
+        {"BackgroundTiledShader", Item::BackgroundTiled, false, false, true},
+        {"BackgroundTiledShaderLinear", Item::BackgroundTiled, false, true, true},
+        {"SpriteTiledTrimmedShaderLinear", Item::SpriteTiled, true, true, true},
+        {"AddedBackgroundOverlappingLinear", Item::AddedBackground, false, true, false, "1.2"},
+        {"AddedBackgroundOverlappingShaderLinear", Item::AddedBackground, false, true, true, "1.2"},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TiledTexels, ::testing::ValuesIn(PatternCases()),
                          [](const ::testing::TestParamInfo<PatternCase>& info) { return info.param.name; });
+
+// ---- Flattened planes -----------------------------------------------------------
+
+// Projections set by matrix_set that flatten the plane onto a line of the
+// screen or a point: a tilted camera's perspective matrix with its near
+// plane at 0 and x and y scaled to 0 (clip x and y are constant and w is 0
+// along a line of the plane), and a scaling that keeps x alone. No quad of the plane covers any
+// area there: the item frame equals the quads of one repeat each over the
+// room view's rectangle under the same projection (which show nothing).
+// Each item frame draws the item 60 times over, each draw costing what the
+// room view's repeats cost (a split bounded only by its block budget takes
+// a fraction of a second a draw), so the game ends within its 20 seconds.
+TEST_F(TiledDrawTest, FlattenedPlaneDrawsWhatTheViewsRepeatsShow)
+{
+    auto tilted = [](const char* nearPlane) {
+        return Do("d3d_set_projection_ext", {"83.3", "411.7", "-297.1", "81.9", "-203.3", "0", "0", "0", "-1", "60",
+                                             Num(double(kWidth) / kHeight), nearPlane, "32000"});
+    };
+    // The camera's own projection (near plane 0) with x and y scaled to 0.
+    const std::string nearZero = tilted("0") + Store("self.p", "matrix_get", {"1"}) +
+                                 Store("self.s", "matrix_build", {"0", "0", "0", "0", "0", "0", "0", "0", "1"}) +
+                                 Store("self.m", "matrix_multiply", {"self.s", "self.p"}) + Do("matrix_set", {"1", "self.m"});
+    const std::string line = tilted("1") + Store("self.m", "matrix_build", {"0", "0", "0", "0", "0", "0", "0.01", "0", "0.001"}) +
+                             Do("matrix_set", {"1", "self.m"});
+    for (Item item : {Item::BackgroundTiled, Item::SurfaceTiled, Item::AddedBackground}) {
+        SCOPED_TRACE(kItemNames[static_cast<int>(item)]);
+        const int side = 8;
+        FramesGame game;
+        game.item = item;
+        game.scale = "1.3";
+        game.draws = 60;
+        const double step = item == Item::AddedBackground ? std::trunc(side * 1.3) : side;
+        game.cameras = {{"NearPlaneAtZero", nearZero, false, OneQuadPerRepeat(item, step, "near", "1.3")},
+                        {"FlatLine", line, false, OneQuadPerRepeat(item, step, "line", "1.3")}};
+        game.image = SolidImage(item, side);
+        WriteSpriteGame(game.Source(), SpriteSpec_Square(side));
+        ASSERT_EQ(RunHeadless("", "", 20), 0) << ReadWholeFile(dir + "/stderr.txt") << out;
+        for (size_t k = 0; k < game.cameras.size(); ++k) {
+            SCOPED_TRACE(game.cameras[k].name);
+            Shots shots;
+            ASSERT_TRUE(Load(k, &shots));
+            std::string first;
+            EXPECT_EQ(Wrong(shots, [&](int x, int y) -> int64_t { return shots.Ref(x, y); }, &first), 0) << "first at" << first;
+        }
+    }
+}
 
 }  // namespace

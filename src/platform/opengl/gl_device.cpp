@@ -478,7 +478,8 @@ public:
     }
 
     void SetTextureBlending(bool on) override { textureBlending = on; }
-    bool SupportsTextureTiles() override { return true; }
+    // A game shader reads the tile where its program has a tiled variant.
+    bool SupportsTextureTiles() override { return program == nullptr || GLProgram_Tiled(program); }
     void SetTextureTile(const TextureTile* t) override
     {
         tiled = t != nullptr;
@@ -548,7 +549,8 @@ public:
     bool UseProgram(int type, int format)
     {
         if (program != nullptr) {
-            GLProgram_Use(program, type, viewport[2], viewport[3], !clipControl);
+            GLProgram_Use(program, type, viewport[2], viewport[3], !clipControl,
+                          tiled && bound != nullptr && format >= 24 ? &tile : nullptr);
             return true;
         }
         ShaderKey key{};

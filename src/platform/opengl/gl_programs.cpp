@@ -4,7 +4,9 @@
 #include "platform/opengl/gl_api.h"
 
 #include <cstring>
+#include <map>
 
+#include "graphics/render_device.h"
 #include "graphics/shader_program.h"
 
 namespace {
@@ -62,31 +64,164 @@ unsigned GLProgram_Build(const std::string& vertex, const std::string& fragment,
     return program;
 }
 
+namespace {
+
+// Binds a linked program's constant blocks to the stages' binding points
+// and its samplers to their stages.
+LinkedProgram Link(const DeviceProgram& p, GLuint program)
+{
+    LinkedProgram l;
+    l.program = program;
+    l.positionFix = glGetUniformLocation(program, kShaderPositionFix);
+    l.tilePart = glGetUniformLocation(program, "k_TilePart");
+    l.tileUV = glGetUniformLocation(program, "k_TileUV");
+    glUseProgram(program);
+    for (int stage = 0; stage < 2; ++stage) {
+        GLuint block = glGetUniformBlockIndex(program, kShaderBlockNames[stage]);
+        if (block != GL_INVALID_INDEX && !p.constants[stage].empty())
+            glUniformBlockBinding(program, block, static_cast<GLuint>(stage));
+    }
+    for (const auto& [name, stage] : p.samplers) {
+        GLint location = glGetUniformLocation(program, name.c_str());
+        if (location >= 0)
+            glUniform1i(location, stage);
+    }
+    return l;
+}
+
+bool IdentifierChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+
+// How often `name` stands in `source` as a whole identifier.
+size_t Uses(const std::string& source, const std::string& name)
+{
+    size_t count = 0;
+    for (size_t at = source.find(name); at != std::string::npos; at = source.find(name, at + name.size()))
+        if ((at == 0 || !IdentifierChar(source[at - 1])) &&
+            (at + name.size() >= source.size() || !IdentifierChar(source[at + name.size()])))
+            ++count;
+    return count;
+}
+
+// Whether the vertex source passes its texture coordinates to `output`
+// unchanged: its one assignment is from a TEXCOORD input.
+bool PassesTexCoords(const std::string& vertex, const std::string& output)
+{
+    const std::string assign = output + " = ";
+    size_t found = std::string::npos, count = 0;
+    for (size_t at = vertex.find(assign); at != std::string::npos; at = vertex.find(assign, at + 1))
+        if (at == 0 || !IdentifierChar(vertex[at - 1])) {
+            found = at;
+            ++count;
+        }
+    if (count != 1)
+        return false;
+    const std::string input = "k_in_TEXCOORD";
+    size_t at = found + assign.size();
+    if (vertex.compare(at, input.size(), input) != 0)
+        return false;
+    at += input.size();
+    while (at < vertex.size() && vertex[at] >= '0' && vertex[at] <= '9')
+        ++at;
+    return at < vertex.size() && vertex[at] == ';';
+}
+
+// The fragment source with every texture(sampler, ...) call of the base
+// texture reading through the tile: the coordinates count cells, and in
+// each cell the tile's part shows its rectangle of the texture (the rest
+// draws nothing), as the fixed-function stand-in's tiled form samples.
+// Only where each call reads at texture coordinates the vertex stage passed
+// on unchanged (a program that reads elsewhere, as a blur does, would read
+// other cells); empty for any other use of the sampler.
+std::string TiledFragment(const std::string& vertex, const std::string& source, const std::string& sampler)
+{
+    const std::string declaration = "uniform sampler2D " + sampler + ";";
+    const size_t declared = source.find(declaration);
+    if (declared == std::string::npos)
+        return "";
+    const std::string call = "texture(" + sampler + ",";
+    std::map<std::string, size_t> reads;  // calls by the input they read at
+    std::string out;
+    size_t from = 0;
+    for (size_t at = source.find(sampler); at != std::string::npos; at = source.find(sampler, at + sampler.size())) {
+        if ((at > 0 && IdentifierChar(source[at - 1])) ||
+            (at + sampler.size() < source.size() && IdentifierChar(source[at + sampler.size()])))
+            continue;
+        if (at == declared + declaration.size() - 1 - sampler.size())
+            continue;
+        const size_t start = at - (call.size() - sampler.size() - 1);
+        if (at < call.size() - sampler.size() - 1 || source.compare(start, call.size(), call) != 0 ||
+            (start > 0 && IdentifierChar(source[start - 1])))
+            return "";
+        size_t arg = start + call.size();
+        while (arg < source.size() && source[arg] == ' ')
+            ++arg;
+        size_t end = arg;
+        while (end < source.size() && IdentifierChar(source[end]))
+            ++end;
+        if (end >= source.size() || source[end] != ')' || source.compare(arg, 4, "k_v_") != 0 ||
+            !PassesTexCoords(vertex, source.substr(arg, end - arg)))
+            return "";
+        ++reads[source.substr(arg, end - arg)];
+        out += source.substr(from, start - from) + "k_tile(";
+        from = start + std::string("texture(").size();
+    }
+    // The coordinates are read nowhere else (their declaration aside).
+    for (const auto& [input, count] : reads)
+        if (Uses(source, input) != count + 1)
+            return "";
+    out += source.substr(from);
+    const std::string helper =
+        "\nuniform vec4 k_TilePart;\nuniform vec4 k_TileUV;\n"
+        "vec2 k_tile_uv(vec2 f)\n{\n    return mix(k_TileUV.xy, k_TileUV.zw, (f - k_TilePart.xy) / (k_TilePart.zw - k_TilePart.xy));\n}\n"
+        "bool k_tile_out(vec2 f)\n{\n    return any(lessThan(f, k_TilePart.xy)) || any(greaterThanEqual(f, k_TilePart.zw));\n}\n"
+        "vec4 k_tile(sampler2D s, vec2 c)\n{\n    vec2 f = fract(c);\n    vec4 r = texture(s, k_tile_uv(f));\n"
+        "    if (k_tile_out(f))\n        discard;\n    return r;\n}\n";
+    // The declaration comes before every call, so the output holds it
+    // unchanged at the same place.
+    out.insert(declared + declaration.size(), helper);
+    return out;
+}
+
+}  // namespace
+
 DeviceProgram* GLProgram_Create(const TranslatedShader& shader, std::string* error)
 {
     GLuint program = GLProgram_Build(shader.vertexSource, shader.fragmentSource, error);
     if (program == 0)
         return nullptr;
     auto* p = new DeviceProgram();
-    p->program = program;
-    p->positionFix = glGetUniformLocation(program, kShaderPositionFix);
-    glUseProgram(program);
+    p->vertexSource = shader.vertexSource;
+    p->fragmentSource = shader.fragmentSource;
+    for (const ShaderSamplerInfo& s : shader.samplers)
+        p->samplers.emplace_back(s.name, s.stage);
     for (int stage = 0; stage < 2; ++stage) {
-        GLuint block = glGetUniformBlockIndex(program, kShaderBlockNames[stage]);
-        if (block == GL_INVALID_INDEX || shader.blockBytes[stage] == 0)
+        if (shader.blockBytes[stage] == 0)
             continue;
-        glUniformBlockBinding(program, block, static_cast<GLuint>(stage));
         p->constants[stage].assign(shader.blockBytes[stage], 0);
         glGenBuffers(1, &p->buffers[stage]);
         glBindBuffer(GL_UNIFORM_BUFFER, p->buffers[stage]);
         glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(shader.blockBytes[stage]), p->constants[stage].data(), GL_DYNAMIC_DRAW);
     }
-    for (const ShaderSamplerInfo& s : shader.samplers) {
-        GLint location = glGetUniformLocation(program, s.name.c_str());
-        if (location >= 0)
-            glUniform1i(location, s.stage);
-    }
+    p->linked = Link(*p, program);
     return p;
+}
+
+bool GLProgram_Tiled(DeviceProgram* p)
+{
+    if (p->tiledTried)
+        return p->tiled.program != 0;
+    p->tiledTried = true;
+    std::string fragment;
+    for (const auto& [name, stage] : p->samplers)
+        if (stage == 0)
+            fragment = TiledFragment(p->vertexSource, p->fragmentSource, name);
+    if (fragment.empty())
+        return false;
+    std::string error;
+    GLuint program = GLProgram_Build(p->vertexSource, fragment, &error);
+    if (program != 0)
+        p->tiled = Link(*p, program);
+    return program != 0;
 }
 
 void GLProgram_Free(DeviceProgram* p)
@@ -94,13 +229,20 @@ void GLProgram_Free(DeviceProgram* p)
     if (p == nullptr)
         return;
     glDeleteBuffers(2, p->buffers);
-    glDeleteProgram(p->program);
+    glDeleteProgram(p->linked.program);
+    if (p->tiled.program != 0)
+        glDeleteProgram(p->tiled.program);
     delete p;
 }
 
-void GLProgram_Use(DeviceProgram* p, int type, int vw, int vh, bool clipFix)
+void GLProgram_Use(DeviceProgram* p, int type, int vw, int vh, bool clipFix, const TextureTile* tile)
 {
-    glUseProgram(p->program);
+    const LinkedProgram& l = tile != nullptr && p->tiled.program != 0 ? p->tiled : p->linked;
+    glUseProgram(l.program);
+    if (tile != nullptr && l.tilePart >= 0) {
+        glUniform4f(l.tilePart, tile->left, tile->top, tile->right, tile->bottom);
+        glUniform4f(l.tileUV, tile->u0, tile->v0, tile->u1, tile->v1);
+    }
     for (int stage = 0; stage < 2; ++stage) {
         if (p->buffers[stage] == 0)
             continue;
@@ -114,7 +256,7 @@ void GLProgram_Use(DeviceProgram* p, int type, int vw, int vh, bool clipFix)
     }
     // The same half-pixel shift as the fixed-function stand-in.
     float px = type <= 3 ? 0.5f - 1.0f / 256.0f : 0.5f;
-    glUniform4f(p->positionFix, 2.0f * px / (vw > 0 ? vw : 1), -2.0f * px / (vh > 0 ? vh : 1), clipFix ? 1.0f : 0.0f, 0.0f);
+    glUniform4f(l.positionFix, 2.0f * px / (vw > 0 ? vw : 1), -2.0f * px / (vh > 0 ? vh : 1), clipFix ? 1.0f : 0.0f, 0.0f);
 }
 
 void GLProgram_SetConstants(DeviceProgram* p, int stage, uint32_t offset, const void* data, uint32_t bytes)

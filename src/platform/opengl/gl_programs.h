@@ -5,16 +5,31 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TranslatedShader;
 
-struct DeviceProgram {
+struct TextureTile;
+
+/// One linked program and the locations a draw sets.
+struct LinkedProgram {
     unsigned program = 0;
+    int positionFix = -1;  // the position fix-up
+    int tilePart = -1, tileUV = -1;  // the texture tile (tiled variant only)
+};
+
+struct DeviceProgram {
+    LinkedProgram linked;
+    /// The same program reading the base texture through a texture tile
+    /// (see GLProgram_Tiled); made on first need from the kept sources.
+    LinkedProgram tiled;
+    bool tiledTried = false;
+    std::string vertexSource, fragmentSource;
+    std::vector<std::pair<std::string, int>> samplers;  // name, stage
     unsigned buffers[2] = {0, 0};          // uniform buffers: vertex, fragment
     std::vector<uint8_t> constants[2];     // their CPU copies
     bool dirty[2] = {false, false};
-    int positionFix = -1;                  // location of the position fix-up
 };
 
 /// A linked program from the two stages' GLSL; 0 with `error` set to the
@@ -24,9 +39,14 @@ unsigned GLProgram_Build(const std::string& vertex, const std::string& fragment,
 /// Compiles and links; null with `error` set on failure.
 DeviceProgram* GLProgram_Create(const TranslatedShader& shader, std::string* error);
 void GLProgram_Free(DeviceProgram* program);
+/// Whether the program has a tiled variant: one whose reads of the base
+/// texture (stage 0) go through a texture tile, each read's coordinates
+/// counting cells. Only programs whose every use of that sampler is a plain
+/// texture() call have one; it is made (once) on the first question.
+bool GLProgram_Tiled(DeviceProgram* program);
 /// Binds the program for a draw of primitive `type` on a viewport of vw x vh
 /// pixels, uploading changed constants; `clipFix` when the device has no
-/// clip control.
-void GLProgram_Use(DeviceProgram* program, int type, int vw, int vh, bool clipFix);
+/// clip control. With a tile (and a tiled variant) the variant draws.
+void GLProgram_Use(DeviceProgram* program, int type, int vw, int vh, bool clipFix, const TextureTile* tile = nullptr);
 /// Writes into a stage's CPU copy (clipped to the block).
 void GLProgram_SetConstants(DeviceProgram* program, int stage, uint32_t offset, const void* data, uint32_t bytes);
