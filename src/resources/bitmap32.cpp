@@ -95,7 +95,8 @@ void CBitmap32::InitGradient(int width, int height, uint32_t c1, uint32_t c2, in
             case 2: set(x, y, mix(std::min({x, w - 1 - x, y, h - 1 - y}) / f)); break;
             case 4: set(x, y, mix(std::min(x, w - 1 - x) / (w * 0.5))); break;
             case 5: set(x, y, mix(std::min(y, h - 1 - y) / (h * 0.5))); break;
-            default: break;
+            case 3: break;
+            default: set(x, y, 0xFF000000u); break;  // no gradient: opaque black
             }
         }
     if (kind != 3)

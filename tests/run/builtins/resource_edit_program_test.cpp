@@ -508,6 +508,18 @@ TEST_F(ResourceEditProgram, BackgroundsMadeAtRunTime)
               "");
 }
 
+// A gradient of a kind that names no gradient is an opaque black image,
+// like any image the gradient maker turns out, not a transparent one.
+TEST_F(ResourceEditProgram, GradientOfNoKnownKindIsOpaqueBlack)
+{
+    WriteRoomCodeGame(DoV("background_create_gradient", {"3", "2", "255", "16711680", "9"}) +
+                      DoV("background_save", {"0", "\"unknown.png\""}));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(CheckPngs("u = px('unknown.png')\n"
+                        "expect('unknown kind', u.shape == (2, 3, 4) and (u == [0, 0, 0, 255]).all())\n"),
+              "");
+}
+
 TEST_F(ResourceEditProgram, SpriteFontsAndLegacySoundsFromFiles)
 {
     std::string body =
