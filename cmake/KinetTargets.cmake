@@ -1,6 +1,28 @@
 # Helpers that turn a folder of sources into a target, so adding a file never
 # needs a CMake edit.
 
+# kinet_unity(TARGET file...)
+# Compiles the target's files in groups of up to eight, chosen so that no two
+# files of a group declare the same file-level name (files marked
+# SKIP_UNITY_BUILD_INCLUSION, or given compile options of their own, stay
+# alone). Regrouped whenever a file changes.
+function(kinet_unity target)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py 8 ${ARGN}
+                  OUTPUT_VARIABLE groups COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" groups "${groups}")
+  foreach(entry ${groups})
+    string(REPLACE "|" ";" pair "${entry}")
+    list(GET pair 0 file)
+    list(GET pair 1 group)
+    set_source_files_properties(${file} PROPERTIES UNITY_GROUP ${target}_${group})
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARGN})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A type in a file's anonymous namespace is fine; gcc only warns because
+  # the grouped unit includes the file instead of compiling it as its own.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 # kinet_subsystem(NAME [DEPS lib...] [PUBLIC_LIBS lib...] [EXCLUDE subfolder...])
 # Builds every .cpp under src/NAME (recursively) into the static library
 # kinet_NAME. DEPS are lower kinet subsystems; PUBLIC_LIBS outside libraries;
@@ -16,6 +38,15 @@ function(kinet_subsystem name)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS} Threads::Threads)
+    # The sanitizer build (the one CI makes from nothing) compiles the
+    # engine's files in groups too: the checks make each unit slow to compile,
+    # much of it spent on the same headers and templates again. Other builds
+    # keep one unit per file, so an edit recompiles that file alone; in the
+    # suite, clang_check still compiles every file on its own, so a file that
+    # leans on an earlier file's includes fails there.
+    if(KINET_SANITIZE)
+      kinet_unity(${target} ${sources})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -37,23 +68,8 @@ function(kinet_test name)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   # Most of a test file's compile time is the test framework's headers and
-  # templates: compile the files in groups of up to eight, chosen so that no
-  # two files of a group declare the same file-level name (files marked
-  # SKIP_UNITY_BUILD_INCLUSION stay alone). Regrouped whenever a file changes.
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py 8 ${sources}
-                  OUTPUT_VARIABLE groups COMMAND_ERROR_IS_FATAL ANY)
-  string(REPLACE "\n" ";" groups "${groups}")
-  foreach(entry ${groups})
-    string(REPLACE "|" ";" pair "${entry}")
-    list(GET pair 0 file)
-    list(GET pair 1 group)
-    set_source_files_properties(${file} PROPERTIES UNITY_GROUP ${target}_${group})
-  endforeach()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sources})
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-  # A fixture in a file's anonymous namespace is fine; gcc only warns because
-  # the grouped unit includes the file instead of compiling it as its own.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # templates: its files compile in groups.
+  kinet_unity(${target} ${sources})
   # In the sanitizer build, test code itself is neither optimised nor
   # instrumented: the engine libraries it links and every program a test runs
   # are, and the checks roughly double the compile time of test code. The

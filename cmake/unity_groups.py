@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
-"""Groups a test program's files for a unity build: at most SIZE files a
-group, and no two files in one group declaring the same name at file level
+"""Groups a target's files for a unity build: at most SIZE files a group,
+and no two files in one group declaring the same name at file level
 (file-local helpers, fixtures, constants, macros), which would clash once the
 group is compiled as one unit. Names from the test headers a file includes
-count too; the same header included by two files is no clash.
+count too; the same header included by two files is no clash. A member
+defined outside its class (`Type::Name(`) declares no new name: two files
+defining members of the same name in different classes may share a group.
+A file that defines or undefines a macro before one of its #include lines
+(to choose what a header declares) gets a group of its own: the header may
+have been included already, without the macro, by an earlier file of the
+group.
 
 Usage: unity_groups.py SIZE file...
 Prints "file|group" lines.
@@ -20,7 +26,7 @@ PATTERNS = [
     re.compile(r"^typedef\b.*?\(\s*\*\s*(\w+)\s*\)"),
     re.compile(r"^typedef\b.*?(\w+)\s*;"),
 ]
-FUNCTION = re.compile(r"^[A-Za-z_][^=;()]*?[\s\*&:>](~?\w+)\s*\(")
+FUNCTION = re.compile(r"^[A-Za-z_][^=;()]*?[\s\*&>](~?\w+)\s*\(")
 VARIABLE = re.compile(r"^[A-Za-z_][^=;(]*?[\s\*&>](\w+)\s*(?:\[[^\]]*\])*\s*(?:=|;|\{)")
 
 
@@ -63,6 +69,18 @@ def names(path, seen=None):
     return found
 
 
+def configures_headers(path):
+    """True when a #define or #undef comes before an #include."""
+    macro = False
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if line.startswith(("#define", "#undef")):
+                macro = True
+            elif macro and line.startswith("#include"):
+                return True
+    return False
+
+
 def clash(a, b):
     """True when a name of `a` is declared somewhere `b` does not see, or the
     other way round: the same header seen by both is no clash."""
@@ -73,9 +91,12 @@ def main():
     size = int(sys.argv[1])
     groups = []  # (files, names)
     for path in sys.argv[2:]:
+        if configures_headers(path):
+            groups.append(([path], None))
+            continue
         mine = names(path)
         for files, taken in groups:
-            if len(files) < size and not clash(mine, taken):
+            if taken is not None and len(files) < size and not clash(mine, taken):
                 files.append(path)
                 for name, where in mine.items():
                     taken.setdefault(name, set()).update(where)

@@ -5,6 +5,11 @@ each source file under src/, tools/ and fuzz/ is compiled with clang++,
 syntax only, with the flags the build gives it (from the build folder's
 compile_commands.json, sanitizer and code-generation flags left out).
 
+A build that compiles files in groups (CMake's unity build) lists each
+group's generated source there instead: each file that source includes is
+checked on its own with the group's flags, so a file that leans on what an
+earlier file of its group included still fails here.
+
 A file that passed before is skipped while its command and the contents of
 every file it includes are unchanged (stamps in <build>/clang-check/).
 Files of the same flags share a precompiled header of the standard headers
@@ -18,6 +23,7 @@ Exits 77 (skipped) when clang++ is not installed.
 import hashlib
 import json
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -30,6 +36,8 @@ CHECKED = ("src/", "tools/", "fuzz/")
 COMMON_HEADERS = ["algorithm", "atomic", "cstdint", "cstdio", "cstdlib", "cstring", "functional", "map", "memory",
                   "mutex", "string", "unordered_map", "vector"]
 DROPPED_PREFIXES = ("-fsanitize", "-fno-sanitize", "-O", "-g")
+# g++'s own warning switches (the grouped build's), unknown to clang++.
+DROPPED = ("-Wno-subobject-linkage",)
 
 
 def clang_command(entry, source_root):
@@ -47,11 +55,35 @@ def clang_command(entry, source_root):
             skip = False
         elif a in ("-o", "-c"):
             skip = True
-        elif not a.startswith(DROPPED_PREFIXES):
+        elif not a.startswith(DROPPED_PREFIXES) and a not in DROPPED:
             kept.append(a)
     if path in kept:
         kept.remove(path)
     return rel, path, entry["directory"], ["clang++", "-fsyntax-only"] + kept + [path]
+
+
+UNITY_INCLUDE = re.compile(r'^#include "([^"]+)"$', re.M)
+
+
+def expand_unity(entries):
+    """The entries with each of CMake's grouped sources (<target>.dir/Unity/*)
+    replaced by one entry per file it includes, with the group's command."""
+    expanded = []
+    for entry in entries:
+        unity = entry["file"]
+        if os.path.basename(os.path.dirname(unity)) != "Unity":
+            expanded.append(entry)
+            continue
+        args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+        try:
+            with open(unity, encoding="utf-8") as f:
+                included = UNITY_INCLUDE.findall(f.read())
+        except OSError:
+            included = []
+        for path in included:
+            expanded.append({"directory": entry["directory"], "file": path,
+                             "arguments": [path if a == unity else a for a in args]})
+    return expanded
 
 
 def depfile_paths(text):
@@ -94,7 +126,7 @@ def main():
         return 77
     source_root = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
-        entries = json.load(f)
+        entries = expand_unity(json.load(f))
     version = subprocess.run(["clang++", "--version"], capture_output=True, text=True).stdout
     stamp_dir = os.path.join(build, "clang-check")
     os.makedirs(stamp_dir, exist_ok=True)
