@@ -36,9 +36,9 @@ TEST_F(PlatformBackendTest, HeadlessChoosesHeadlessOtherwiseDesktop)
 }
 
 // Headless frames are drawn off screen by Mesa's software rasteriser: the
-// headless back end asks it for one worker thread, unless the user set a
+// headless back end asks it for no worker thread, unless the user set a
 // count; the desktop back end leaves the setting alone.
-TEST_F(PlatformBackendTest, HeadlessAsksTheSoftwareRasteriserForOneWorkerUnlessTheUserChose)
+TEST_F(PlatformBackendTest, HeadlessAsksTheSoftwareRasteriserForNoWorkerUnlessTheUserChose)
 {
     const char* before = std::getenv("LP_NUM_THREADS");
     const std::string kept = before != nullptr ? before : "";
@@ -47,7 +47,7 @@ TEST_F(PlatformBackendTest, HeadlessAsksTheSoftwareRasteriserForOneWorkerUnlessT
     EXPECT_EQ(std::getenv("LP_NUM_THREADS"), nullptr);
     Platform_Select(true);
     ASSERT_NE(std::getenv("LP_NUM_THREADS"), nullptr);
-    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "1");
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "0");
     setenv("LP_NUM_THREADS", "3", 1);
     Platform_Select(true);
     EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "3");

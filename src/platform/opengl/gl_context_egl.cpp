@@ -156,7 +156,7 @@ EGLDisplay OpenDisplay(int candidate)
 
 }  // namespace
 
-void GLContext_PrepareOffscreen() { setenv("LP_NUM_THREADS", "1", 0); }
+void GLContext_PrepareOffscreen() { setenv("LP_NUM_THREADS", "0", 0); }
 
 std::unique_ptr<IGLContext> GLContext_CreateOffscreen(std::string* error)
 {
