@@ -54,11 +54,11 @@ function(kinet_subsystem name)
   endif()
 endfunction()
 
-# kinet_test(NAME [SERIAL gtest-pattern...] LIBS lib...)
+# kinet_test(NAME [SERIAL gtest-pattern...] [LONG gtest-pattern...] LIBS lib...)
 # Builds every .cpp under tests/NAME (recursively) into kinet_NAME_tests and
 # registers it with CTest as a few shards of its cases.
 function(kinet_test name)
-  cmake_parse_arguments(ARG "" "" "SERIAL;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SERIAL;LONG;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
   if(NOT sources)
     return()
@@ -84,6 +84,9 @@ function(kinet_test name)
   # ten files), each shard one process: starting a sanitized test process
   # costs about a second, too much to pay once per case. Cases matching a
   # SERIAL pattern (real-time measurements) run in one more process, alone.
+  # Cases matching a LONG pattern (minutes of game time, mostly waiting) run
+  # in one more process beside the others, started before them all (a high
+  # COST), so that they end within the run instead of after it.
   # A single case runs with the program's --gtest_filter.
   list(LENGTH sources file_count)
   math(EXPR last_shard "(${file_count} + 9) / 10 - 1")
@@ -94,11 +97,20 @@ function(kinet_test name)
   # test run with that tracking off.
   set(env "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=intercept_tls_get_addr=0;KINET_BINARY_DIR=${PROJECT_BINARY_DIR};KINET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   set(filter "*")
+  if(ARG_SERIAL OR ARG_LONG)
+    set(apart ${ARG_SERIAL} ${ARG_LONG})
+    string(REPLACE ";" ":" apart "${apart}")
+    set(filter "-${apart}")
+  endif()
   if(ARG_SERIAL)
     string(REPLACE ";" ":" serial "${ARG_SERIAL}")
-    set(filter "-${serial}")
     add_test(NAME ${target}/serial COMMAND ${target} --gtest_filter=${serial} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${target}/serial PROPERTIES RUN_SERIAL TRUE TIMEOUT 1800 ENVIRONMENT "${env}")
+  endif()
+  if(ARG_LONG)
+    string(REPLACE ";" ":" long "${ARG_LONG}")
+    add_test(NAME ${target}/long COMMAND ${target} --gtest_filter=${long} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}/long PROPERTIES COST 100000 TIMEOUT 1800 ENVIRONMENT "${env}")
   endif()
   foreach(shard RANGE ${last_shard})
     add_test(NAME ${target}/${shard} COMMAND ${target} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -56,6 +56,7 @@ NOT_RUN = {
         "a build of one test program; the suite's own build is made the same way",
     "KINET_SANITIZE=ON KINET_BUILD_DIR=build-asan scripts/setup.sh": "a build; the suite's own build is made the same way",
     "KINET_BENCH=ON scripts/setup.sh": "a build of the benchmarks, minutes long",
+    "scripts/run-soak.py --copies 8 --minutes 60 --load 4": "an hour of games beside busy loops",
 }
 
 OPTIONS_HEADING = "## Command-line options"

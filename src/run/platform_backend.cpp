@@ -141,8 +141,7 @@ const PlatformBackend* s_current = &kDesktop;
 void Platform_Select(bool headless)
 {
     s_current = headless ? &kHeadless : &kDesktop;
-    if (headless)
-        GLContext_PrepareOffscreen();
+    GLContext_PrepareDriver();
     s_current->installMessageBox();
     // Boxes and dialogs first leave exclusive full screen, where they could
     // not be seen; headless runs have no full screen to leave.

@@ -35,22 +35,21 @@ TEST_F(PlatformBackendTest, HeadlessChoosesHeadlessOtherwiseDesktop)
     EXPECT_STREQ(Platform_Current().name, "desktop");
 }
 
-// Headless frames are drawn off screen by Mesa's software rasteriser: the
-// headless back end asks it for one worker thread, unless the user set a
-// count; the desktop back end leaves the setting alone.
-TEST_F(PlatformBackendTest, HeadlessAsksTheSoftwareRasteriserForOneWorkerUnlessTheUserChose)
+// Frames drawn by Mesa's software rasteriser, off screen or in a window:
+// both back ends ask it for no worker thread, unless the user set a count.
+TEST_F(PlatformBackendTest, BothBackEndsAskTheSoftwareRasteriserForNoWorkerUnlessTheUserChose)
 {
     const char* before = std::getenv("LP_NUM_THREADS");
     const std::string kept = before != nullptr ? before : "";
-    unsetenv("LP_NUM_THREADS");
-    Platform_Select(false);
-    EXPECT_EQ(std::getenv("LP_NUM_THREADS"), nullptr);
-    Platform_Select(true);
-    ASSERT_NE(std::getenv("LP_NUM_THREADS"), nullptr);
-    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "1");
-    setenv("LP_NUM_THREADS", "3", 1);
-    Platform_Select(true);
-    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "3");
+    for (bool headless : {false, true}) {
+        unsetenv("LP_NUM_THREADS");
+        Platform_Select(headless);
+        ASSERT_NE(std::getenv("LP_NUM_THREADS"), nullptr) << headless;
+        EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "0") << headless;
+        setenv("LP_NUM_THREADS", "3", 1);
+        Platform_Select(headless);
+        EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "3") << headless;
+    }
     if (before != nullptr)
         setenv("LP_NUM_THREADS", kept.c_str(), 1);
     else

@@ -20,13 +20,17 @@ public:
 /// An OpenGL 3.3 core context on `sdlWindow` (SDL_Window*), or on a hidden
 /// window of its own when null. Null with `error` set when none can be made.
 std::unique_ptr<IGLContext> GLContext_CreateSDL(void* sdlWindow, std::string* error);
-/// Settings the off-screen contexts want of the GL libraries, made before
-/// they are loaded; call while no other thread runs (it sets the
-/// environment). Mesa's software rasteriser starts a thread per core unless
-/// told otherwise: for frames drawn off screen, where nobody waits on them,
-/// one worker costs far less CPU than waking one per core for every pass.
-/// A count the user set is kept.
-void GLContext_PrepareOffscreen();
+/// Settings every run wants of the GL libraries, made before they are
+/// loaded; call while no other thread runs (it sets the environment).
+/// Mesa's software rasteriser draws on the calling thread, with no worker
+/// threads: its workers, one per core unless told otherwise, signal each
+/// finished pass's fence while the drawing thread may already have found
+/// that pass done and freed the fence (it looks without the fence's lock),
+/// and a worker the scheduler puts aside right there writes into freed
+/// memory. A busy machine hits that window minutes into a run, headless
+/// or in a window. Without workers a pass also costs no thread wake-ups.
+/// Other drivers ignore the setting; a count the user set is kept.
+void GLContext_PrepareDriver();
 /// An OpenGL 3.3 core context with no window, made current: EGL's surfaceless
 /// platform, else its device platform, else the default display. Null with
 /// `error` set when no EGL display gives one.

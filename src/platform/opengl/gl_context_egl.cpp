@@ -4,7 +4,6 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -155,8 +154,6 @@ EGLDisplay OpenDisplay(int candidate)
 }
 
 }  // namespace
-
-void GLContext_PrepareOffscreen() { setenv("LP_NUM_THREADS", "1", 0); }
 
 std::unique_ptr<IGLContext> GLContext_CreateOffscreen(std::string* error)
 {
