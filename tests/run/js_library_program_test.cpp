@@ -3,6 +3,7 @@
 // library's methods and errors reach the game.
 #include <gtest/gtest.h>
 
+#include "js_expression_util.h"
 #include "js_program_util.h"
 
 namespace {
@@ -118,6 +119,20 @@ TEST(JsLibraryProgram, RandomIsSeededAtPreparationAndLibraryErrorsAreCaught)
               "1,2,3\nTypeError: Could not call comparison function from Array.prototype.sort\n"
               "0,1\nfalse\nReferenceError: unimplemented function\ndone\n")
         << r.all;
+}
+
+// A time zone offset may follow the minutes or the seconds of a date-time
+// text, not only its milliseconds.
+TEST(JsLibraryProgram, DateParseTakesTheOffsetAfterAnyTimeField)
+{
+    using namespace jsexpr;
+    const Value date = Global("Date");
+    jsexpr::ExpectRows("JsDateOffsets", "", {
+        {{}, Method(date, "parse", {Text("2000-01-01T00:00:00+01:00")}), "number:946681200000"},
+        {{}, Method(date, "parse", {Text("2000-01-01T10:00-05:30")}), "number:946740600000"},
+        {{}, Method(date, "parse", {Text("2000-01-01T00:00:00.500+01:00")}), "number:946681200500"},
+        {{}, Method(date, "parse", {Text("2000-01-01T10:00Z")}), "number:946720800000"},
+    });
 }
 
 }  // namespace
