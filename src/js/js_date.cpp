@@ -253,15 +253,18 @@ double JS_DateParse(const char* text)
     // a text that does not even start with a year is no date
     if (!ReadDigits(&p, kDigits[0], &f[0]))
         return kNaN;
-    bool reading = true;
-    for (int i = 1; i < 7 && reading; ++i) {
-        reading = *p == kSeparators[i];
-        if (reading) {
-            ++p;
-            reading = ReadDigits(&p, kDigits[i], &f[i]);
-        }
+    // Fields read in full; reading stops at the first one that does not fit.
+    int fields = 1;
+    bool whole = true;
+    for (; fields < 7 && whole && *p == kSeparators[fields]; ++fields) {
+        ++p;
+        whole = ReadDigits(&p, kDigits[fields], &f[fields]);
     }
-    if (reading && (*p == '+' || *p == '-')) {
+    if (!whole)
+        --fields;
+    // An offset may follow the last time field, as in 10:00+01:00 or
+    // 10:00:00-05:00, once the hours and minutes are there.
+    if (whole && fields >= 5 && (*p == '+' || *p == '-')) {
         zoneSign = *p == '-' ? -1 : 1;
         ++p;
         if (ReadDigits(&p, 2, &zone[0]) && *p == ':') {

@@ -75,7 +75,9 @@ void Pow(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 
 void Random(RValue* result, CInstance*, CInstance*, int, RValue*)
 {
-    JS_SetResult(result, RValue_Real(CRandom_Next() / double(CRANDOM_MAX)));
+    // From 0 up to but not including 1: a[Math.floor(Math.random() * a.length)]
+    // never reaches past the end.
+    JS_SetResult(result, RValue_Real(CRandom_Next() / (double(CRANDOM_MAX) + 1)));
 }
 
 bool IsOddInteger(double y) { return std::trunc(y) == y && std::fabs(std::fmod(y, 2.0)) == 1.0; }

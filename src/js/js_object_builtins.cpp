@@ -312,12 +312,14 @@ void Examine(RValue* result, int argc, RValue* args, bool frozen)
     QVObjectBase* o = ObjectArgument(BuiltinReader<1>(argc, args), 0);
     if (o == nullptr)
         return;
+    // Every own property counts, hidden or holding undefined: one left
+    // configurable (or writable) is enough to say no.
     *result = RValue_Bool(false);
-    for (const std::string& name : Names(o, JS_ENUMERABLE)) {
+    for (const std::string& name : Names(o, 0)) {
         RValue* entry = JS_RawLookup(o, name.c_str());
         if (entry == nullptr)
             continue;
-        bool data = RValue_Kind(*entry) != VALUE_UNDEFINED && !JS_IsAccessorPair(*entry);
+        bool data = RValue_Kind(*entry) != VALUE_UNSET && !JS_IsAccessorPair(*entry);
         if ((entry->flags & JS_CONFIGURABLE) != 0 || (frozen && data && (entry->flags & JS_WRITABLE) != 0))
             return;
     }

@@ -88,6 +88,7 @@ TEST_F(JsonDate, DatesMatchNode)
         "Date.UTC(2012,1,29,12)", "Date.parse('2012-02-29T12:00:00')", "Date.UTC(99,0)",
         "Date.UTC(2000,0,1,0,0,0,0.9)", "Date.UTC(1e6,0)", "Date.UTC(2e6,0)", "Date.UTC(1970,0,1,NaN)",
         "Date.parse('2000-01-01T00:00:00.500+01:00')", "Date.parse('2012-02-29T12:00:00.000-05:30')",
+        "Date.parse('2012-02-29T12:00:00-05:30')", "Date.parse('2012-02-29T12:00+01:00')",
         "Date.parse('1970-01-01T00:00:00Z')", "Date.parse('2024-07-04T10:20:30.456Z')",
         "Date.parse('hello')", "Date.parse()", "Date.parse(undefined)", "Date.parse(null)",
     });
@@ -106,7 +107,6 @@ TEST_F(JsonDate, DateDeviationsFromTheLanguage)
         {"RegExp('a')", "throw:ReferenceError:unimplemented function"},
         {"new Date(NaN).toISOString()", "throw:RangeError:NoMessage"},
         {"new Date(-62167219200001).toISOString()", "throw:RangeError:NoMessage"},  // year -1
-        {"Date.parse('2012-02-29T12:00:00-05:30')", "1330516800000"},  // a zone only after the milliseconds
         {"new Date(253402300800000).toISOString()", "throw:RangeError:NoMessage"},  // year 10000
         {"new Date(1e300).toISOString()", "throw:RangeError:NoMessage"},             // kept unclipped
         {"Date.prototype.toISOString()", "throw:RangeError:NoMessage"},

@@ -168,7 +168,7 @@ TEST_F(MathNumber, RandomFollowsTheSeededGeneratorOfPython)
 {
     CRandom_Seed(CRANDOM_GAME_SEED);
     std::string output = CommandOutput(
-        "python3 -c \"s=2101988\nfor i in range(8):\n  s=(s*214013+2531011)%4294967296\n  print(repr(((s>>16)&0x7FFF)/32767))\"");
+        "python3 -c \"s=2101988\nfor i in range(8):\n  s=(s*214013+2531011)%4294967296\n  print(repr(((s>>16)&0x7FFF)/32768))\"");
     std::istringstream in(output);
     for (int i = 0; i < 8; ++i) {
         std::string line;

@@ -3,6 +3,7 @@
 // library's methods and errors reach the game.
 #include <gtest/gtest.h>
 
+#include "js_expression_util.h"
 #include "js_program_util.h"
 
 namespace {
@@ -114,10 +115,65 @@ TEST(JsLibraryProgram, RandomIsSeededAtPreparationAndLibraryErrorsAreCaught)
 {
     jsprog::Run r = jsprog::BuildAndRun(kLibrary);
     EXPECT_EQ(r.output,
-              "0.48017822809533983\n0.5265053254799036\n0.06991790520950956\n"
+              "0.48016357421875\n0.5264892578125\n0.069915771484375\n"
               "1,2,3\nTypeError: Could not call comparison function from Array.prototype.sort\n"
               "0,1\nfalse\nReferenceError: unimplemented function\ndone\n")
         << r.all;
+}
+
+// The seeded generator's 72,403rd value is its largest, 32767: Math.random
+// still stays below 1, so an index made from it stays inside its array.
+TEST(JsLibraryProgram, RandomNeverReachesOne)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsRandomBelowOne version=15 major=1 order=rm js=1
+code RoomCode
+    num 0
+    pop.v.v global.ones
+    num 0
+    pop.v.v global.i
+next:
+    push.v global.Math
+    push.v global.Math
+    push.v member.random
+    call.v 0
+    num 1
+    set.v.v js_ge
+    bf below
+    push.v global.ones
+    num 1
+    add.v.v js
+    pop.v.v global.ones
+below:
+    push.v global.i
+    num 1
+    add.v.v js
+    pop.v.v global.i
+    push.v global.i
+    num 80000
+    set.v.v js_lt
+    bt next
+    push.v global.ones
+    show
+    exit.i
+end
+room rm code=RoomCode
+)");
+    EXPECT_EQ(r.output, "0\n") << r.all;
+}
+
+// A time zone offset may follow the minutes or the seconds of a date-time
+// text, not only its milliseconds.
+TEST(JsLibraryProgram, DateParseTakesTheOffsetAfterAnyTimeField)
+{
+    using namespace jsexpr;
+    const Value date = Global("Date");
+    jsexpr::ExpectRows("JsDateOffsets", "", {
+        {{}, Method(date, "parse", {Text("2000-01-01T00:00:00+01:00")}), "number:946681200000"},
+        {{}, Method(date, "parse", {Text("2000-01-01T10:00-05:30")}), "number:946740600000"},
+        {{}, Method(date, "parse", {Text("2000-01-01T00:00:00.500+01:00")}), "number:946681200500"},
+        {{}, Method(date, "parse", {Text("2000-01-01T10:00Z")}), "number:946720800000"},
+    });
 }
 
 }  // namespace

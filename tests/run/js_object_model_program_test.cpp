@@ -341,4 +341,25 @@ TEST(JsObjectModelProgram, StandardPrototypesAreObjectsOfTheirClass)
     ExpectRows("JsPrototypeClasses", "", rows);
 }
 
+// isFrozen and isSealed look at every own property, the hidden ones and
+// those holding undefined too.
+TEST(JsObjectModelProgram, FrozenAndSealedAnswersExamineEveryOwnProperty)
+{
+    const Value o = Global("o");
+    auto define = [&](const Value& attributes) { return Do(Method(kObject, "defineProperty", {o, Text("x"), attributes})); };
+    const Value stop = Do(Method(kObject, "preventExtensions", {o}));
+    auto answers = [&] { return Joined({Method(kObject, "isFrozen", {o}), Method(kObject, "isSealed", {o})}); };
+    const std::vector<Row> rows = {
+        {{Assign("o", ObjectOf({})), define(ObjectOf({{"value", Num("1")}, {"writable", kTrue}, {"configurable", kTrue}})), stop},
+         answers(), "string:false,false"},
+        {{Assign("o", ObjectOf({})), define(ObjectOf({{"value", Num("1")}, {"writable", kTrue}})), stop},
+         answers(), "string:false,true"},
+        {{Assign("o", ObjectOf({{"a", kUndefined}})), Do(Method(kObject, "seal", {o}))}, answers(), "string:false,true"},
+        {{Assign("o", ObjectOf({{"a", kUndefined}})), define(ObjectOf({{"value", Num("1")}, {"configurable", kTrue}})),
+          Do(Method(kObject, "freeze", {o}))},
+         answers(), "string:true,true"},
+    };
+    ExpectRows("JsFrozenAnswers", "", rows);
+}
+
 }  // namespace
