@@ -1,6 +1,7 @@
 // Language rules a JavaScript-mode game sees, row by row beside node
 // --jitless on the same text: how fixed properties compare values when they
-// are redefined and what new makes when a function's prototype is no object.
+// are redefined, what new makes when a function's prototype is no object,
+// and how the global number functions treat objects without a primitive.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +35,24 @@ TEST(JsObjectRulesProgram, FixedPropertiesAndPrototypesFollowTheLanguage)
          "string:true,[object Object]"},
     };
     ExpectRows("JsFixedProperties", "script Empty cvl_Empty\ncode cvl_Empty entry=4\n    exit.i\n    push.v builtin.undefined\n    ret.v\nend\n",
+               rows);
+}
+
+// isNaN, isFinite and parseInt's radix convert objects as every number
+// conversion does: one whose valueOf and toString give no primitive is a
+// TypeError, not an answer.
+TEST(JsObjectRulesProgram, GlobalNumberFunctionsRefuseObjectsWithoutAPrimitive)
+{
+    const Value noPrimitive = ObjectOf({{"valueOf", Function("function () { return {}; }", 0)}, {"toString", Function("function () { return {}; }", 0)}});
+    std::vector<Row> rows = {
+        {{}, Call(Global("isNaN"), {noPrimitive}), "throws TypeError"},
+        {{}, Call(Global("isFinite"), {noPrimitive}), "throws TypeError"},
+        {{}, Call(Global("parseInt"), {Text("12"), noPrimitive}), "throws TypeError"},
+        {{}, Joined({Call(Global("isNaN"), {ObjectOf({})}), Call(Global("isFinite"), {ArrayOf({Num("4")})}),
+                     Call(Global("parseInt"), {Text("11"), ArrayOf({Num("2")})})}),
+         "string:true,true,3"},
+    };
+    ExpectRows("JsGlobalNumberFunctions", "script RetObject cvl_RetObject\ncode cvl_RetObject entry=4\n    exit.i\n    js @@NewObject@@ 0\n    ret.v\nend\n",
                rows);
 }
 
