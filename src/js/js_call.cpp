@@ -317,8 +317,8 @@ void JS_ScriptFunctionConstruct(RValue* result, CInstance* calleeInstance, CInst
     RValue* prototype = callee != nullptr ? callee->FindSlot(0) : nullptr;
     if (prototype != nullptr && JS_IsObject(*prototype))
         JS_SetInternal(object, "[[Prototype]]", JS_ObjectValue(prototype->pObj));
-    else
-        JS_SetInternal(object, "[[Prototype]]", JS_ObjectValue(nullptr));
+    else  // a prototype that is no object gives the object Object.prototype
+        JS_SetInternal(object, "[[Prototype]]", JS_ObjectValue(g_JSObjectPrototype));
     if (callee != nullptr && HasPointer(callee, INTERNAL_CALL_SCRIPT)) {
         // an object the code returns is the result; a primitive is dropped
         RValue returned = RValue_Undefined();

@@ -81,11 +81,18 @@ double OtherRadixDigits(const char* p, const char* end, int32_t radix)
     return value;
 }
 
-double NumberArgument(int argc, RValue* args)
+// An object with no primitive value is a TypeError, as for Number().
+const char kNotANumber[] = "Could not convert to a number";
+
+// Argument 0 as a number; false when the conversion failed or threw.
+bool NumberArgument(int argc, RValue* args, double* value)
 {
     RValue n = RValue_Real(kNaN);
-    JS_ToNumber(&n, *BuiltinReader<1>(argc, args).V(0));
-    return RValue_Kind(n) == VALUE_REAL ? n.val : kNaN;
+    int status = JS_ToNumber(&n, *BuiltinReader<1>(argc, args).V(0));
+    if (status == JS_FAILED)
+        JS_ThrowTypeError(kNotANumber);
+    *value = RValue_Kind(n) == VALUE_REAL ? n.val : kNaN;
+    return status == JS_DONE;
 }
 
 // The text of argument 0; false when the conversion failed or threw.
@@ -170,12 +177,16 @@ double JS_ParseFloatText(const char* p)
 
 void JS_Global_isNaN(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    *result = RValue_Bool(std::isnan(NumberArgument(argc, args)));
+    double x = 0;
+    if (NumberArgument(argc, args, &x))
+        *result = RValue_Bool(std::isnan(x));
 }
 
 void JS_Global_isFinite(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    *result = RValue_Bool(std::isfinite(NumberArgument(argc, args)));
+    double x = 0;
+    if (NumberArgument(argc, args, &x))
+        *result = RValue_Bool(std::isfinite(x));
 }
 
 namespace {
@@ -206,8 +217,13 @@ void JS_Global_parseInt(RValue* result, CInstance*, CInstance*, int argc, RValue
     BuiltinReader<2> a(argc, args);
     ParseArgument(result, a, "parseInt expects a string as the first argument", [&](const char* text, double* value) {
         RValue radix = RValue_Real(0);
-        if (a.Passed(1) && JS_ToInt32(&radix, *a.V(1)) != JS_DONE)
-            return false;
+        if (a.Passed(1)) {
+            int status = JS_ToInt32(&radix, *a.V(1));
+            if (status == JS_FAILED)
+                JS_ThrowTypeError(kNotANumber);
+            if (status != JS_DONE)
+                return false;
+        }
         *value = JS_ParseIntText(text, JS_DoubleToInt32(radix.val), a.Passed(1));
         return true;
     });

@@ -743,7 +743,8 @@ bool JS_SameValue(const RValue& a, const RValue& b)
     if (ka != kb || ka > VALUE_NULL)
         return false;
     switch (ka) {
-    case VALUE_REAL: return a.val == b.val;
+    // NaN is the same as NaN; +0 and -0 differ
+    case VALUE_REAL: return a.val == b.val ? std::signbit(a.val) == std::signbit(b.val) : std::isnan(a.val) && std::isnan(b.val);
     case VALUE_INT32: return a.v32 == b.v32;
     case VALUE_INT64: return a.v64 == b.v64;
     case VALUE_STRING: {

@@ -125,8 +125,9 @@ TEST_F(Objects, DefineRespectsAttributesAndExtensibility)
     *o->InternalSlot(INTERNAL_EXTENSIBLE) = RValue_Real(0);
     Put(o, "fresh", 1);
     EXPECT_EQ(GetText(o, "fresh"), "<unset>");
-    EXPECT_TRUE(JS_SameValue(RValue_Real(0.0), RValue_Real(-0.0)));
-    EXPECT_FALSE(JS_SameValue(RValue_Real(NAN), RValue_Real(NAN)));
+    EXPECT_FALSE(JS_SameValue(RValue_Real(0.0), RValue_Real(-0.0)));
+    EXPECT_TRUE(JS_SameValue(RValue_Real(NAN), RValue_Real(NAN)));
+    EXPECT_TRUE(JS_SameValue(RValue_Real(-0.0), RValue_Real(-0.0)));
 }
 
 int s_getterCalls = 0;

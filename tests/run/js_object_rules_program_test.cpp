@@ -1,0 +1,59 @@
+// Language rules a JavaScript-mode game sees, row by row beside node
+// --jitless on the same text: how fixed properties compare values when they
+// are redefined, what new makes when a function's prototype is no object,
+// and how the global number functions treat objects without a primitive.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "js_expression_util.h"
+
+namespace {
+
+using namespace jsexpr;
+
+const Value kObject = Global("Object");
+const Value kObjectPrototype = Member(kObject, "prototype");
+
+// Redefinitions of fixed properties compare values as the language does
+// (NaN is NaN, -0 is not 0), and new on a function whose prototype is no
+// object gives an object inheriting from Object.prototype.
+TEST(JsObjectRulesProgram, FixedPropertiesAndPrototypesFollowTheLanguage)
+{
+    const Value o = Global("o");
+    auto define = [](const Value& target, const Value& desc) { return Method(kObject, "defineProperty", {target, Text("x"), desc}); };
+    std::vector<Row> rows = {
+        // freezing twice keeps a NaN member without a TypeError
+        {{Assign("o", ObjectOf({{"n", Global("NaN")}})), Do(Method(kObject, "freeze", {o})), Do(Method(kObject, "freeze", {o}))},
+         Member(o, "n"), "number:NaN"},
+        // -0 over a fixed 0 is refused
+        {{Assign("o", ObjectOf({})), Do(define(o, ObjectOf({{"value", Num("0")}})))}, define(o, ObjectOf({{"value", Num("-0")}})),
+         "throws TypeError"},
+        {{Assign("F", Function("function () {}", 0)), Store(Global("F"), Text("prototype"), Num("5")), Assign("o", New(Global("F"), {}))},
+         Joined({StrictEquals(Method(kObject, "getPrototypeOf", {o}), kObjectPrototype), Plus(Text(""), o)}),
+         "string:true,[object Object]"},
+    };
+    ExpectRows("JsFixedProperties", "script Empty cvl_Empty\ncode cvl_Empty entry=4\n    exit.i\n    push.v builtin.undefined\n    ret.v\nend\n",
+               rows);
+}
+
+// isNaN, isFinite and parseInt's radix convert objects as every number
+// conversion does: one whose valueOf and toString give no primitive is a
+// TypeError, not an answer.
+TEST(JsObjectRulesProgram, GlobalNumberFunctionsRefuseObjectsWithoutAPrimitive)
+{
+    const Value noPrimitive = ObjectOf({{"valueOf", Function("function () { return {}; }", 0)}, {"toString", Function("function () { return {}; }", 0)}});
+    std::vector<Row> rows = {
+        {{}, Call(Global("isNaN"), {noPrimitive}), "throws TypeError"},
+        {{}, Call(Global("isFinite"), {noPrimitive}), "throws TypeError"},
+        {{}, Call(Global("parseInt"), {Text("12"), noPrimitive}), "throws TypeError"},
+        {{}, Joined({Call(Global("isNaN"), {ObjectOf({})}), Call(Global("isFinite"), {ArrayOf({Num("4")})}),
+                     Call(Global("parseInt"), {Text("11"), ArrayOf({Num("2")})})}),
+         "string:true,true,3"},
+    };
+    ExpectRows("JsGlobalNumberFunctions", "script RetObject cvl_RetObject\ncode cvl_RetObject entry=4\n    exit.i\n    js @@NewObject@@ 0\n    ret.v\nend\n",
+               rows);
+}
+
+}  // namespace
