@@ -82,10 +82,11 @@ int Kinet_Main(int argc, char** argv)
         // events below run to their end again (a second signal ends at once).
         bool stopped = StopRequest_Pending();
         StopRequest_Clear();
-        // A game stopped by a fatal error does not end as a success.
+        Startup_RunStep(StartupStep::EndGame);
+        // A game stopped by a fatal error does not end as a success, also
+        // when the error was raised by its game-end or room-end events.
         if (g_ErrorState.stop)
             exitCode = 1;
-        Startup_RunStep(StartupStep::EndGame);
         // The files the game left open, and its saves still pending, are
         // written before the bound starts: a large file on a slow disk takes
         // long but is no stuck library.

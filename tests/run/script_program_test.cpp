@@ -4,6 +4,8 @@
 // the interpreter can work in place.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "program_test_util.h"
 
 namespace {
@@ -113,6 +115,49 @@ TEST_F(ScriptProgram, FatalReportStopsTheGameBeforeAnotherFrame)
     EXPECT_EQ(Run(source), 1);
     EXPECT_EQ(Count(out, "PerformEvent recursion depth failure"), 1u) << out;
     EXPECT_EQ(out.find("step"), std::string::npos) << out;
+}
+
+// A fatal error raised on the way out, by a room-end or game-end event after
+// game_end, is reported once in the output file and once on standard error
+// (a second one in the next event is ignored), and the process ends with
+// the error's own code: show_error(TEXT, true) is no success either.
+TEST_F(ScriptProgram, FatalErrorOnTheWayOutIsReportedOnceWithItsExitCode)
+{
+    struct Case {
+        const char* name;
+        const char* options;  // game option flags
+        std::string bad;      // lines of the failing event
+        const char* events;   // "other" sub-types that run it: 5 room end, 3 game end
+        int exitCode;
+        const char* reported;
+    } cases[] = {
+        {"show_error", "0", "    push.i 1\n    conv.i.v\n    push.s \"boom\"\n    conv.s.v\n"
+                            "    call.i show_error 2\n    popz.v\n", "3", 1, "of Other Event: Game End"},
+        {"show_error_twice", "0", "    push.i 1\n    conv.i.v\n    push.s \"boom\"\n    conv.s.v\n"
+                                  "    call.i show_error 2\n    popz.v\n", "5 3", 1, "of Other Event: Room End"},
+        {"unset_read", "0x400000", "    push.v self.never_set\n    popz.v\n", "5 3", 255,
+         "Variable obj_a.never_set("},
+        {"argument_type", "0", "    push.s \"30\"\n    conv.s.v\n    call.i dsin 1\n    popz.v\n", "3", 1,
+         "dsin argument 1 incorrect type"},
+    };
+    for (const Case& c : cases) {
+        std::string source = "header project=WayOut version=15 major=2 order=rm_a\n"
+                             "option flags=" + std::string(c.options) + "\n" + kEndStep +
+                             "code Bad\n" + c.bad + "    exit.i\nend\n"
+                             "object obj_a\n"
+                             "event obj_a step 0 EndStep\n";
+        std::istringstream events(c.events);
+        for (std::string sub; events >> sub;)
+            source += "event obj_a other " + sub + " Bad\n";
+        source += "room rm_a\ninstance rm_a obj_a 0 0\n";
+        WriteGame(source);
+        EXPECT_EQ(RunHeadless(), c.exitCode) << c.name;
+        std::string err = ReadWholeFile(dir + "/stderr.txt");
+        EXPECT_EQ(Count(out, "ERROR!!! :: "), 1u) << c.name << "\n" << out;
+        EXPECT_EQ(Count(out, "FATAL ERROR in"), 1u) << c.name << "\n" << out;
+        EXPECT_EQ(Count(err, "FATAL ERROR in"), 1u) << c.name << "\n" << err;
+        EXPECT_NE(out.find(c.reported), std::string::npos) << c.name << "\n" << out;
+    }
 }
 
 // The value stack's own limit (16 MiB here, for speed) stops a recursion
