@@ -124,6 +124,11 @@ void Room_RunFirstVisit(CRoom* room)
     }
 }
 
+CInstance* Room_JsGlobalSelf()
+{
+    return Game_Header().jsMode && g_GlobalObject != nullptr ? reinterpret_cast<CInstance*>(g_GlobalObject) : nullptr;
+}
+
 void Room_RunCreationCode(CRoom* room)
 {
     CCode* code = Code_Get(room->creationCode);
@@ -132,10 +137,8 @@ void Room_RunCreationCode(CRoom* room)
     // JavaScript-mode games run it on the global object (`this` is the
     // global scope); others on a temporary instance made for the run.
     CInstance* temp = nullptr;
-    CInstance* self;
-    if (Game_Header().jsMode && g_GlobalObject != nullptr)
-        self = reinterpret_cast<CInstance*>(g_GlobalObject);
-    else
+    CInstance* self = Room_JsGlobalSelf();
+    if (self == nullptr)
         self = temp = new CInstance(0, 0, 0, 0, false);
     RValue result = RValue_Real(0.0);
     int32_t savedRoomCode = g_CurrentEvent.roomCode;

@@ -1,6 +1,7 @@
 // The instance side of room changes, called by the room transitions.
 #pragma once
 
+class CInstance;
 class CRoom;
 
 /// Deletes the carried copies and empties the carry list.
@@ -16,3 +17,6 @@ void Room_ReregisterDormant(CRoom* room);
 void Room_RunFirstVisit(CRoom* room);
 /// Runs the room's creation code with a temporary instance as self.
 void Room_RunCreationCode(CRoom* room);
+/// The global object as the self of code run for the room or its layers
+/// in a JavaScript-mode game (`this` is the global scope); null otherwise.
+CInstance* Room_JsGlobalSelf();

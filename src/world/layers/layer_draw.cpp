@@ -30,6 +30,7 @@
 #include "world/layers/layer_dummy.h"
 #include "world/layers/layer_walk.h"
 #include "world/layers/tilemap.h"
+#include "world/room_changes.h"
 #include "world/room_tiles.h"
 
 namespace {
@@ -313,8 +314,12 @@ void Layer_RunScript(int32_t layerId, int32_t script, int32_t type, int32_t sub)
 {
     if (script == -1)
         return;
-    CInstance* dummy = Layer_DummyInstance();
-    if (dummy == nullptr)
+    // JavaScript-mode games run it on the global object; others on the
+    // layers' dummy instance, and not at all while there is none.
+    CInstance* self = Room_JsGlobalSelf();
+    if (self == nullptr)
+        self = Layer_DummyInstance();
+    if (self == nullptr)
         return;
     CurrentEvent saved = g_CurrentEvent;
     g_CurrentEvent.object = layerId;
@@ -322,7 +327,7 @@ void Layer_RunScript(int32_t layerId, int32_t script, int32_t type, int32_t sub)
     g_CurrentEvent.number = sub;
     g_CurrentEvent.roomCode = -1;
     RValue result = RValue_Undefined();
-    Script_Perform(script, dummy, dummy, 0, &result, nullptr);
+    Script_Perform(script, self, self, 0, &result, nullptr);
     RValue_Clear(&result);
     g_CurrentEvent = saved;
 }

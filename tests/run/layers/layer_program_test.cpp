@@ -263,4 +263,27 @@ TEST_F(LayerProgram, PackageLayersAndElementsByName)
     EXPECT_EQ(out.find("ERROR!!!"), std::string::npos) << out;
 }
 
+// A JavaScript-mode game runs a layer's begin and end scripts on the global
+// object: the begin script counts its runs on `this`, which is the global
+// `n` the room code set to 0. One frame runs it once for each of its eight
+// draw passes.
+TEST_F(LayerProgram, JsModeLayerScriptsRunOnTheGlobalObject)
+{
+    const std::string count = "    call.i @@This@@ 0\n    push.v member.n\n    push.d 1\n    conv.d.v\n    add.v.v js\n"
+                              "    call.i @@This@@ 0\n    pop.v.v member.n\n";
+    const std::string room = "    push.d 0\n    conv.d.v\n    pop.v.v global.n\n" + Let("L", "layer_create", {"0"}) +
+                             Drop("layer_script_begin", {"@L", "0"});
+    // the second frame's step, after the first frame's drawing
+    const std::string step = OnCall(2, "    push.v global.n\n" + script_lines::Show() + Drop("game_end", {}));
+    WriteGame("header project=JsLayerScript window=64x48 version=15 major=2 js=1\n"
+              "code cvl_Script_scr_count\n" + count + "    exit.i\nend\nscript scr_count cvl_Script_scr_count\n"
+              "code RoomCode\n" + room + "    exit.i\nend\n"
+              "code Create\n    push.i 0\n    conv.i.v\n    pop.v.v self.frames\n    exit.i\nend\n"
+              "code Step\n" + step + "    exit.i\nend\n"
+              "object obj_a\nevent obj_a create 0 Create\nevent obj_a step 0 Step\n"
+              "room rm_a code=RoomCode\ninstance rm_a obj_a 0 0\n");
+    ASSERT_EQ(RunWindowed(), 0) << out;
+    EXPECT_EQ(Shown(), std::vector<std::string>{"8"}) << out;
+}
+
 }  // namespace
