@@ -71,8 +71,9 @@ BUILTIN(F_VertexBegin)
     if (b == nullptr)
         return;
     VertexFormatRef format = VertexFormat_GetRef(a.I(1));
-    // A format without elements has no stride: nothing could ever be written.
-    if (format == nullptr || format->stride <= 0)
+    // A format without elements is taken: each write into it is refused as
+    // naming an element the format lacks.
+    if (format == nullptr)
         return Fatal("vertex_begin: Illegal vertex format specified.");
     b->writtenMask = 0;
     b->writePos = 0;

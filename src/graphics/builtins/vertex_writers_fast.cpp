@@ -46,7 +46,8 @@ void Append(VertexBuffer* b, const void* value, uint32_t size)
         return;
     std::memcpy(b->data.data() + b->writePos, value, size);
     b->writePos += size;
-    if (++b->elementsWritten >= b->elementsPerVertex) {
+    // A format without elements never completes a vertex.
+    if (++b->elementsWritten == b->elementsPerVertex) {
         ++b->vertexCount;
         b->elementsWritten = 0;
     }

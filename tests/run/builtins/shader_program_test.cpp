@@ -85,4 +85,24 @@ TEST_F(ShaderProgram, ReleaseModeSelectsTheFastVertexWriters)
     }
 }
 
+// A format without elements is still a format: a buffer is begun and ended
+// with it and counts no vertices (the fast writers append and count none),
+// and only a checked write into it ends the game, naming the missing element.
+TEST_F(ShaderProgram, EmptyFormatRefusesWritesNotTheBuffer)
+{
+    const std::string build = Do("vertex_begin", {"self.vb", "self.f"}) + Do("vertex_position", {"self.vb", "1", "2"}) +
+                              Do("vertex_end", {"self.vb"}) + ShowCall("vertex_get_number", {"self.vb"});
+    const std::string body = Do("vertex_format_begin") + Store("self.f", "vertex_format_end") + Store("self.vb", "vertex_create_buffer") +
+                             Do("cvl_release_mode", {"1"}) + build + Do("cvl_release_mode", {"0"}) +
+                             Do("vertex_begin", {"self.vb", "self.f"}) + Do("vertex_end", {"self.vb"}) +
+                             ShowCall("vertex_get_number", {"self.vb"}) + Do("vertex_begin", {"self.vb", "self.f"}) +
+                             Do("vertex_position", {"self.vb", "1", "2"});
+    WriteGame(RoomCodeGame("EmptyFormat", body));
+    EXPECT_EQ(RunHeadless(), 1) << Everything();
+    const std::string all = Everything();
+    EXPECT_EQ(all.find("Illegal vertex format"), std::string::npos) << all;
+    EXPECT_NE(all.find("VERTEX BUILDER: Vertex format does not contain selected type."), std::string::npos) << all;
+    EXPECT_EQ(WithoutErrorReports(out).substr(0, 4), "0\n0\n") << out;
+}
+
 }  // namespace
