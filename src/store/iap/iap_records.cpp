@@ -302,7 +302,11 @@ void IAP_SetProductsFromMaps(const char* text)
         IAPProduct& product = *s_products[static_cast<size_t>(IAP_AppendProduct())];
         const char* key = RValue_GetString(&e->key);
         product.id = key != nullptr ? key : "";
-        product.FromMap(RValue_ToInt32(&e->value));
+        // Only a nested object describes the product: a number, text or
+        // array there names no map of the text, and read as an index it
+        // would fill the product from an unrelated map of the game.
+        if ((e->value.kind & KIND_MARK_DS_MAP) != 0)
+            product.FromMap(RValue_ToInt32(&e->value));
     }
     DsMap_Destroy(decoded);
 }
