@@ -109,6 +109,23 @@ protected:
         std::ofstream(dir + "/game.win", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    /// Makes a stand-in for the system's URL opener and returns its folder,
+    /// to be put first on PATH: it appends to `dir`/opened.txt the text of
+    /// the Python expression `line`, over `a` (the address it was given) and
+    /// `u` (its parts, as urllib's urlsplit gives them).
+    std::string WriteStandInOpener(const std::string& line)
+    {
+        const std::string bin = dir + "/bin";
+        mkdir(bin.c_str(), 0700);
+        std::ofstream(bin + "/xdg-open") << "#!/usr/bin/env python3\n"
+                                            "import os, sys, urllib.parse\n"
+                                            "a = sys.argv[1]\n"
+                                            "u = urllib.parse.urlsplit(a)\n"
+                                            "with open('" << dir << "/opened.txt', 'a') as f:\n"
+                                            "    f.write(" << line << ")\n";
+        EXPECT_EQ(chmod((bin + "/xdg-open").c_str(), 0700), 0);
+        return bin;
+    }
     /// Writes `dir`/`name`: a `size` x `size` PNG all of one colour (RGBA
     /// bytes as they lie in memory).
     void WriteSolidPng(const std::string& name, int size, uint32_t rgba)

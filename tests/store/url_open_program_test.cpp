@@ -22,17 +22,10 @@ TEST_F(UrlOpenProgram, AFileBesideTheGameOpensAsThatFile)
 {
     std::ofstream(dir + "/present.txt") << "here";
     std::ofstream(dir + "/two words#1.txt") << "here";
-    const std::string bin = dir + "/bin";
-    ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
     // each address: as given, then its scheme, host and whether its path
     // names a file
-    std::ofstream(bin + "/xdg-open") << "#!/usr/bin/env python3\n"
-                                        "import os, sys, urllib.parse\n"
-                                        "u = urllib.parse.urlsplit(sys.argv[1])\n"
-                                        "with open('" << dir << "/opened.txt', 'a') as f:\n"
-                                        "    f.write('%s\\n%s [%s] %s\\n' % (sys.argv[1], u.scheme, u.netloc,\n"
-                                        "            os.path.isfile(urllib.parse.unquote(u.path))))\n";
-    ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0700), 0);
+    const std::string bin = WriteStandInOpener(
+        "'%s\\n%s [%s] %s\\n' % (a, u.scheme, u.netloc, os.path.isfile(urllib.parse.unquote(u.path)))");
     WriteGame(RoomCodeGame("Opener", ShowCall("url_open", {"\"present.txt\""})));
     ASSERT_EQ(RunHeadless("PATH='" + bin + "':\"$PATH\""), 0) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(out, "0\n");

@@ -308,14 +308,11 @@ TEST_F(ActionProgram, MessagesAndQuestionsWithoutADesktop)
         << ReadWholeFile(dir + "/stderr.txt");
 }
 
-// Only http and https addresses reach the opener; a stand-in opener early
-// on PATH records what it was given.
+// Other schemes, "file:" text and addresses with no host never reach the
+// opener; a stand-in opener early on PATH records what it was given.
 TEST_F(ActionProgram, WebpageOpensOnlyWebAddresses)
 {
-    std::string bin = dir + "/bin";
-    ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
-    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << dir << "/opened.txt'\n";
-    ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0700), 0);
+    const std::string bin = WriteStandInOpener("a + '\\n'");
     std::string body = Do("action_webpage", {"\"file:///etc/passwd\""}) + Do("action_webpage", {"\"ftp://host/x\""}) +
                        Do("action_webpage", {"\"javascript:alert(1)\""}) + Do("action_webpage", {"\"http://\""}) +
                        Do("action_webpage", {"\"https://example.org/a b;c\""}) + Do("action_webpage", {"5"});
@@ -335,15 +332,8 @@ TEST_F(ActionProgram, WebpageOpensOnlyWebAddresses)
 TEST_F(ActionProgram, WebpageOpensMailAndFilesLikeUrlOpen)
 {
     std::ofstream(dir + "/two words.txt") << "here";
-    const std::string bin = dir + "/bin";
-    ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
-    std::ofstream(bin + "/xdg-open") << "#!/usr/bin/env python3\n"
-                                        "import os, sys, urllib.parse\n"
-                                        "u = urllib.parse.urlsplit(sys.argv[1])\n"
-                                        "with open('" << dir << "/opened.txt', 'a') as f:\n"
-                                        "    f.write('%s %s %s\\n' % (sys.argv[1], u.scheme,\n"
-                                        "            os.path.isfile(urllib.parse.unquote(u.path))))\n";
-    ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0700), 0);
+    const std::string bin =
+        WriteStandInOpener("'%s %s %s\\n' % (a, u.scheme, os.path.isfile(urllib.parse.unquote(u.path)))");
     char real[PATH_MAX];
     ASSERT_NE(realpath(dir.c_str(), real), nullptr);
     const std::string folder = real;
