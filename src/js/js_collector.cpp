@@ -72,7 +72,7 @@ struct Marker {
     }
 };
 
-// Replaces references to deleted instances with null objects everywhere a
+// Replaces references to deleted instances with null everywhere a
 // script value can live: every registered object, the arrays they reach,
 // the root visitors' containers and the thrown value.
 struct DeadScrubber {
@@ -85,8 +85,10 @@ struct DeadScrubber {
     {
         switch (RValue_Kind(*v)) {
         case VALUE_OBJECT:
-            if (IsDead(v->pObj))
-                v->pObj = nullptr;
+            if (IsDead(v->pObj)) {
+                v->v64 = 0;
+                v->kind = VALUE_NULL;
+            }
             break;
         case VALUE_ARRAY:
             if (v->pRefArray != nullptr && seenArrays.insert(v->pRefArray).second)

@@ -31,7 +31,7 @@ bool VM_CollectGarbage(QVObjectBase* object);
 int32_t JS_LastCollectedCount();
 
 /// Clears every script value that refers to an instance deleted since the
-/// last call (the value becomes a null object, as for no instance), then
+/// last call (the value becomes null), then
 /// frees those instances' memory. Runs before a script starts and before a
 /// collection.
 void JS_ForgetDeadInstances();
