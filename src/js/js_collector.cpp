@@ -72,6 +72,60 @@ struct Marker {
     }
 };
 
+// Replaces references to deleted instances with null everywhere a
+// script value can live: every registered object, the arrays they reach,
+// the root visitors' containers and the thrown value.
+struct DeadScrubber {
+    std::unordered_set<const void*> dead;
+    std::vector<RefArray*> arrays;
+    std::unordered_set<const RefArray*> seenArrays;
+
+    bool IsDead(const QVObjectBase* o) const { return o != nullptr && dead.count(o) != 0; }
+    void Value(RValue* v)
+    {
+        switch (RValue_Kind(*v)) {
+        case VALUE_OBJECT:
+            if (IsDead(v->pObj)) {
+                v->v64 = 0;
+                v->kind = VALUE_NULL;
+            }
+            break;
+        case VALUE_ARRAY:
+            if (v->pRefArray != nullptr && seenArrays.insert(v->pRefArray).second)
+                arrays.push_back(v->pRefArray);
+            break;
+        default: break;
+        }
+    }
+    void Object(QVObjectBase* o)
+    {
+        for (int32_t i = 0; i < o->slotCount; ++i)
+            Value(&o->slots[i]);
+        o->ForEachOverflow([&](int32_t, RValue* v) { Value(v); });
+        o->ForEachInternal([&](RValue* v) { Value(v); });
+        o->ForEachNamedUnordered([&](const RValue&, RValue* v) { Value(v); });
+        if (IsDead(o->Prototype()))
+            o->SetPrototype(nullptr);
+        if (IsDead(o->OuterScope()))
+            o->SetOuterScope(nullptr);
+    }
+    void Drain()
+    {
+        while (!arrays.empty()) {
+            RefArray* a = arrays.back();
+            arrays.pop_back();
+            for (int32_t r = 0; r < a->rowCount; ++r)
+                for (int32_t c = 0; c < a->rows[r].length; ++c)
+                    Value(&a->rows[r].values[c]);
+        }
+    }
+};
+
+void ScrubObjectThunk(QVObjectBase*, void*) {}
+// The containers hand out their own cells; clearing one in place is their
+// value's change, as a script store would be.
+void ScrubValueThunk(const RValue* v, void* context) { static_cast<DeadScrubber*>(context)->Value(const_cast<RValue*>(v)); }
+
 void MarkObjectThunk(QVObjectBase* o, void* context) { static_cast<Marker*>(context)->Object(o); }
 void MarkValueThunk(const RValue* v, void* context) { static_cast<Marker*>(context)->Value(*v); }
 
@@ -85,8 +139,31 @@ void JS_AddRootVisitor(JSRootVisitor visitor)
 
 int32_t JS_LastCollectedCount() { return s_lastCollected; }
 
+void JS_ForgetDeadInstances()
+{
+    if (!DeadInstances_Pending())
+        return;
+    const std::vector<const void*>& list = DeadInstances_List();
+    DeadScrubber scrub;
+    scrub.dead.insert(list.begin(), list.end());
+    int32_t count = ObjectSlotTable::Count();
+    for (int32_t i = 0; i < count; ++i)
+        if (QVObjectBase* o = ObjectSlotTable::Get(i))
+            scrub.Object(o);
+    for (QVObjectBase* o : {g_GlobalObject, g_ScopeChainHead})
+        if (o != nullptr)
+            scrub.Object(o);
+    scrub.Value(const_cast<RValue*>(&JS_ThrownValue()));
+    JSRootMarker roots{ScrubObjectThunk, ScrubValueThunk, &scrub};
+    for (JSRootVisitor visit : s_visitors)
+        visit(roots);
+    scrub.Drain();
+    DeadInstances_Release();
+}
+
 bool VM_CollectGarbage(QVObjectBase* target)
 {
+    JS_ForgetDeadInstances();
     if (!g_VMJSMode || g_VMState.exec != nullptr)
         return false;
     // No loop is running: iterators a throw left behind go now.
@@ -124,6 +201,8 @@ bool VM_CollectGarbage(QVObjectBase* target)
 
 void JS_FreeAllObjects()
 {
+    // The run's values go now; nothing is left to clear.
+    DeadInstances_Release();
     ForIn_ReleaseAll();
     JS_ExceptionReset();
     JS_Reset();

@@ -30,6 +30,12 @@ bool VM_CollectGarbage(QVObjectBase* object);
 /// Objects freed by the last pass (tests, diagnostics).
 int32_t JS_LastCollectedCount();
 
+/// Clears every script value that refers to an instance deleted since the
+/// last call (the value becomes null), then
+/// frees those instances' memory. Runs before a script starts and before a
+/// collection.
+void JS_ForgetDeadInstances();
+
 /// End of a run (the global object is gone): the library's prototypes are
 /// forgotten and every pooled object left is freed, so a restart within the
 /// process starts from none.

@@ -96,6 +96,7 @@ void JS_InstallHooks()
     Hooks_LeaveUnset(g_VMJSVariableHooks, &VMJSVariableHooks::rejectUnsetStore, ownForms);
     Hooks_Fill(Run_FramePhases(), "javascript", "frame phase: garbage collection").collectGarbage = CollectPhase;
     JS_AddRootVisitor(JS_VisitDataStructureRoots);
+    Hooks_Set(g_VMJSHooks, &VMJSHooks::forgetDeadInstances, JS_ForgetDeadInstances, "javascript");
 }
 
 const KinetModule g_JSModule = MakeModule("javascript", JS_InstallHooks, kSteps);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "script/object_base.h"
 #include "script/variable_scope_ops.h"
 #include "script/vm_exec.h"
 
@@ -40,6 +41,10 @@ struct VMJSHooks {
     bool (*throwReferenceError)(const char* text) = [](const char*) { return false; };
     /// The same with a TypeError (a member read of undefined or null, ...).
     bool (*throwTypeError)(const char* text) = [](const char*) { return false; };
+    /// Clears script values of instances deleted since the last call and
+    /// frees their memory (DeadInstances_Hold); without a runtime no value
+    /// can refer to them and the memory goes at once.
+    void (*forgetDeadInstances)() = DeadInstances_Release;
 };
 
 extern VMJSHooks g_VMJSHooks;

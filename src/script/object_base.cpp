@@ -325,6 +325,41 @@ void QVObjectBase_Free(QVObjectBase* object)
 
 CInstanceBase::~CInstanceBase() = default;
 
+namespace {
+struct DeadBlock {
+    void* block;
+    size_t size;
+    void (*release)(void* block, size_t size);
+};
+struct DeadInstances {
+    std::vector<DeadBlock> blocks;
+    std::vector<const void*> addresses;
+};
+DeadInstances& s_dead = *new DeadInstances();
+}  // namespace
+
+bool DeadInstances_Hold(void* block, size_t size, void (*release)(void* block, size_t size))
+{
+    if (!g_VMJSMode || block == nullptr)
+        return false;
+    s_dead.blocks.push_back({block, size, release});
+    s_dead.addresses.push_back(block);
+    return true;
+}
+
+bool DeadInstances_Pending() { return !s_dead.blocks.empty(); }
+
+const std::vector<const void*>& DeadInstances_List() { return s_dead.addresses; }
+
+void DeadInstances_Release()
+{
+    std::vector<DeadBlock> blocks;
+    blocks.swap(s_dead.blocks);
+    s_dead.addresses.clear();
+    for (const DeadBlock& b : blocks)
+        b.release(b.block, b.size);
+}
+
 static constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 void CInstanceBase::SetPosition(float nx, float ny)

@@ -3,9 +3,11 @@
 // that the world model derives CInstance from, and the global object.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "core/rvalue.h"
 
@@ -292,6 +294,20 @@ void QVObjectBase_Relist(QVObjectBase* object);
 /// (0: no bound, the start); taking one beyond it is the memory manager's
 /// out of memory, which ends the process.
 void QVObjectBase_SetCeiling(int32_t ceiling);
+
+/// In a JavaScript-mode game script values may still point at an instance
+/// that is deleted. Its memory is held here, so that no new object takes the
+/// address, until those values have been cleared (the JavaScript runtime
+/// does it before the next script runs and before each collection); then
+/// `release` frees it. True when the block is held (JavaScript mode only).
+bool DeadInstances_Hold(void* block, size_t size, void (*release)(void* block, size_t size));
+/// True while any deleted instance waits.
+bool DeadInstances_Pending();
+/// The waiting instances: addresses only, their objects are destroyed and
+/// must not be read.
+const std::vector<const void*>& DeadInstances_List();
+/// Frees the memory of every waiting instance.
+void DeadInstances_Release();
 
 /// Every pooled object by pool index; a freed entry holds null.
 struct ObjectSlotTable {

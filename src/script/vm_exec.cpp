@@ -369,6 +369,8 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
                 int32_t argc, RValue* args, uint32_t flags, RValue* callee)
 {
     (void)callee;
+    if (DeadInstances_Pending())
+        g_VMJSHooks.forgetDeadInstances();
     // A locals object handed to a run is the run's to free, even when the
     // run does not start.
     auto dropOwnLocals = [&] {

@@ -151,10 +151,10 @@ void* CInstance::operator new(size_t size)
     return block;
 }
 
-void CInstance::operator delete(void* block, size_t size)
+namespace {
+
+void FreeBlock(void* block, size_t size)
 {
-    if (block == nullptr)
-        return;
     if (size != sizeof(CInstance)) {
         ::operator delete(block);
         return;
@@ -171,4 +171,13 @@ void CInstance::operator delete(void* block, size_t size)
     chunk->free[n / 64] |= uint64_t{1} << (n % 64);
     ++chunk->freeCount;
     s.firstFree = std::min(s.firstFree, chunk->index);
+}
+
+}  // namespace
+
+void CInstance::operator delete(void* block, size_t size)
+{
+    if (block == nullptr || DeadInstances_Hold(block, size, FreeBlock))
+        return;
+    FreeBlock(block, size);
 }
