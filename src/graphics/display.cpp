@@ -82,7 +82,7 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)
     Render_CheckManualClear(s_platform.adapterDescription(),
                          s_display.manualClears, s_display.adapterDetectionOff);
     Render_Device().GetBackBufferSize(&s_display.backWidth, &s_display.backHeight);
-    Render_Device().SetPresentInterval(s_display.vsync ? 1 : 0);
+    Render_Device().SetPresentInterval(s_display.vsync || s_display.alternateSync ? 1 : 0);
     s_display.pendingWidth = s_display.pendingHeight = -1;
     GR_State_SetInterpolation(s_display.startInterpolation);
     Matrix identity;

@@ -8,7 +8,6 @@
 #include "base/async_queue.h"
 #include "base/chained_game.h"
 #include "base/profiler.h"
-#include "base/command_line.h"
 #include "run/frame_step.h"
 #include "base/game_header.h"
 #include "base/game_timing.h"
@@ -91,8 +90,8 @@ int32_t Run_Tick()
     // Nothing to pace while paused: wait for the debugger instead.
     bool debuggerWaited = run.paused && s_hooks.debugPausedWait(wait);
     if (!debuggerWaited && s_frameLimiting && !run.debuggerPacingOff) {
-        if (CommandLine_Options().manualVsync)
-            wait = 0;
+        // Alternate sync presents on the vertical blank; this wait still
+        // keeps the frames at the game's speed.
         OverlayScope marker(kOverlayTimingWait, "TimingWait");
         ProfileScope scope(PROFILE_ROOM_SPEED_SYNC);
         Timing_Wait(wait);

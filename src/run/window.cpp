@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "core/clock.h"
+#include "base/options_ini.h"
+#include "graphics/batch.h"
 #include "graphics/display.h"
 #include "graphics/graphics_startup.h"
 #include "graphics/render_device.h"
@@ -127,6 +129,11 @@ bool StartDeviceOn(void* window)
     DisplayState& d = GR_Display();
     d.manualClears = cmd.intel;
     d.adapterDetectionOff = cmd.vanillaGfx;
+    // The start-up choices of "-manualvsync" / "-multivb" / "-novb" and
+    // options.ini, which the display built-ins then report and change.
+    const IniSettings& ini = Game_IniSettings();
+    d.alternateSync = cmd.manualVsync || ini.alternateSync;
+    Batch_SetMethod(cmd.noVb ? 2 : cmd.multiVb ? 1 : ini.vertexBufferMethod);
     const GameOptions& o = Game_Options();
     const GameHeader& h = Game_Header();
     if (!Graphics_Startup(window, h.windowWidth, h.windowHeight, h.infoFlags, o.setDisplayMode,

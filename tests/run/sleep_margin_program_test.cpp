@@ -1,7 +1,8 @@
 // The frame wait's margin ("-sleepmargin", options.ini "SleepMargin") reaches
 // the frame pacing: the margin is spun and only the rest slept, so a margin
 // longer than the frame leaves no long sleep. A preloaded counter sees the
-// program's sleeps.
+// program's sleeps. Alternate sync keeps that wait; the renderer choices
+// made at start reach the display built-ins.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -56,6 +57,46 @@ TEST_F(SleepMargin, AMarginFromTheCommandLineOrTheIniFileIsSpun)
     EXPECT_LE(LongSleeps(""), 2);
     // The command line wins over the file.
     EXPECT_GE(LongSleeps("-sleepmargin 0"), 15);
+}
+
+// Alternate sync presents on the vertical blank but leaves the game's speed
+// to the frame wait: the frames still sleep.
+TEST_F(SleepMargin, AlternateSyncKeepsTheFrameWait)
+{
+    WriteGame(kGame);
+    EXPECT_GE(LongSleeps("-manualvsync -sleepmargin 0"), 15);
+}
+
+// The renderer choices made at start ("-manualvsync", "-multivb", "-novb",
+// options.ini) are what the display built-ins report.
+TEST_F(SleepMargin, StartUpRendererChoicesReachTheDisplayBuiltIns)
+{
+    WriteGame("header project=Choices version=15 order=rm_a\ncode RoomCode\n"
+              "    call.i display_get_windows_alternate_sync 0\n    call.i show_debug_message 1\n    popz.v\n"
+              "    call.i display_get_windows_vertex_buffer_method 0\n    call.i show_debug_message 1\n    popz.v\n"
+              "    exit.i\nend\nroom rm_a code=RoomCode\n");
+    struct Case {
+        const char* args;
+        const char* ini;  // options.ini text, none when null
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", nullptr, "0\n0\n"},
+        {"-manualvsync -multivb", nullptr, "1\n1\n"},
+        {"-novb", nullptr, "0\n2\n"},
+        {"-multivb -novb", nullptr, "0\n2\n"},
+        {"", "[Windows]\nAlternateSyncMethod=1\nVertexBufferMethod=1\n", "1\n1\n"},
+        {"", "[Windows]\nVertexBufferMethod=5\n", "0\n0\n"},
+        // The command line's method wins over the file's.
+        {"-novb", "[Windows]\nVertexBufferMethod=1\n", "0\n2\n"},
+    };
+    for (const Case& c : cases) {
+        std::remove((dir + "/options.ini").c_str());
+        if (c.ini != nullptr)
+            std::ofstream(dir + "/options.ini") << c.ini;
+        EXPECT_EQ(RunHeadless("", c.args), 0) << c.args << ReadWholeFile(dir + "/stderr.txt");
+        EXPECT_EQ(out, c.shown) << c.args << " / " << (c.ini != nullptr ? c.ini : "no options.ini");
+    }
 }
 
 }  // namespace

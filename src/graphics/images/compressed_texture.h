@@ -21,6 +21,9 @@ size_t DecodeEtc1Image(const uint8_t* blocks, size_t size, int width, int height
 /// row, or 0 (nothing written) when `size` does not hold every block or the
 /// sizes are unusable.
 size_t DecodePvrtcImage(const uint8_t* data, size_t size, bool twoBit, int width, int height, uint8_t* out);
+/// The same with the neighbours of edge blocks and pixels chosen by `wrap`:
+/// the other side of the image (set), or the edge itself (clear).
+size_t DecodePvrtcImage(const uint8_t* data, size_t size, bool twoBit, int width, int height, uint8_t* out, bool wrap);
 
 bool IsPowerOfTwo(uint32_t n);
 

@@ -64,7 +64,10 @@ uint32_t MortonIndex(uint32_t xBlocks, uint32_t yBlocks, uint32_t x, uint32_t y)
 // modes the mode of the pixel's block.
 class Modulation {
 public:
-    Modulation(int w, int h) : m_w(w), m_h(h), m_value(static_cast<size_t>(w) * h, 0), m_mode(m_value.size(), 0) {}
+    Modulation(int w, int h, bool wrap)
+        : m_w(w), m_h(h), m_wrap(wrap), m_value(static_cast<size_t>(w) * h, 0), m_mode(m_value.size(), 0)
+    {
+    }
 
     void Unpack4(const Block& b, int ox, int oy)
     {
@@ -137,17 +140,25 @@ private:
     int& At(std::vector<int>& v, int x, int y) { return v[static_cast<size_t>(Wrap(y, m_h)) * m_w + Wrap(x, m_w)]; }
     int Get(const std::vector<int>& v, int x, int y) const
     {
-        return v[static_cast<size_t>(Wrap(y, m_h)) * m_w + Wrap(x, m_w)];
+        return v[static_cast<size_t>(Edge(y, m_h)) * m_w + Edge(x, m_w)];
     }
     static int Wrap(int v, int n) { return ((v % n) + n) % n; }
+    // A neighbour past the image's edge: the other side, or the edge itself.
+    int Edge(int v, int n) const { return m_wrap ? Wrap(v, n) : std::clamp(v, 0, n - 1); }
 
     int m_w, m_h;
+    bool m_wrap;
     std::vector<int> m_value, m_mode;
 };
 
 }  // namespace
 
 size_t DecodePvrtcImage(const uint8_t* data, size_t size, bool twoBit, int width, int height, uint8_t* out)
+{
+    return DecodePvrtcImage(data, size, twoBit, width, height, out, true);
+}
+
+size_t DecodePvrtcImage(const uint8_t* data, size_t size, bool twoBit, int width, int height, uint8_t* out, bool wrap)
 {
     if (data == nullptr || out == nullptr || width <= 0 || height <= 0 || width > 8192 || height > 8192)
         return 0;
@@ -168,7 +179,7 @@ size_t DecodePvrtcImage(const uint8_t* data, size_t size, bool twoBit, int width
         }
     // Every block's modulation over the whole (block-rounded) image.
     const int fullW = xBlocks * bw, fullH = yBlocks * bh;
-    Modulation mod(fullW, fullH);
+    Modulation mod(fullW, fullH, wrap);
     for (int y = 0; y < yBlocks; ++y)
         for (int x = 0; x < xBlocks; ++x) {
             const Block& b = blocks[static_cast<size_t>(y) * xBlocks + x];
@@ -178,8 +189,13 @@ size_t DecodePvrtcImage(const uint8_t* data, size_t size, bool twoBit, int width
                 mod.Unpack4(b, x * bw, y * bh);
         }
     auto block = [&](int x, int y) -> const Block& {
-        x = ((x % xBlocks) + xBlocks) % xBlocks;
-        y = ((y % yBlocks) + yBlocks) % yBlocks;
+        if (wrap) {
+            x = ((x % xBlocks) + xBlocks) % xBlocks;
+            y = ((y % yBlocks) + yBlocks) % yBlocks;
+        } else {
+            x = std::clamp(x, 0, xBlocks - 1);
+            y = std::clamp(y, 0, yBlocks - 1);
+        }
         return blocks[static_cast<size_t>(y) * xBlocks + x];
     };
     // Colours are interpolated between block centres: pixel (px, py) lies in

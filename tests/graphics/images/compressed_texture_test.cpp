@@ -132,3 +132,42 @@ TEST(CompressedTexture, PvrtcAgainstTheReferenceDecoder)
 }
 
 }  // namespace
+
+namespace {
+
+// An 8 x 8 4-bit image of 2 x 2 blocks: the top-left block red, the others
+// blue. Its corner pixel mixes in the blocks across the edges when they
+// wrap, and is the top-left block's own colour when they are clamped.
+TEST(CompressedTexture, PvrtcEdgeNeighboursWrapOrClamp)
+{
+    const uint32_t red = 0xFC00FC00u, blue = 0x801F801Eu;  // opaque colours A and B
+    std::vector<uint8_t> data(4 * 8, 0);
+    for (int block = 0; block < 4; ++block) {  // Morton index 0 is block (0, 0)
+        uint32_t colour = block == 0 ? red : blue;
+        std::memcpy(&data[static_cast<size_t>(block) * 8 + 4], &colour, 4);
+    }
+    struct Case {
+        bool wrap;
+        int x, y;
+        uint8_t rgba[4];
+    };
+    const Case cases[] = {
+        {false, 0, 0, {255, 0, 0, 255}},
+        {false, 7, 7, {0, 0, 255, 255}},
+        {true, 0, 0, {63, 0, 191, 255}},  // a quarter of it from the top-left block
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> out(8 * 8 * 4, 0);
+        ASSERT_EQ(DecodePvrtcImage(data.data(), data.size(), false, 8, 8, out.data(), c.wrap), 32u);
+        const uint8_t* p = &out[static_cast<size_t>(c.y * 8 + c.x) * 4];
+        EXPECT_EQ(std::vector<uint8_t>(p, p + 4), std::vector<uint8_t>(c.rgba, c.rgba + 4))
+            << (c.wrap ? "wrap" : "clamp") << " at " << c.x << "," << c.y;
+    }
+    // The short form wraps.
+    std::vector<uint8_t> wrapped(8 * 8 * 4, 0), shortForm(8 * 8 * 4, 0);
+    DecodePvrtcImage(data.data(), data.size(), false, 8, 8, wrapped.data(), true);
+    DecodePvrtcImage(data.data(), data.size(), false, 8, 8, shortForm.data());
+    EXPECT_EQ(wrapped, shortForm);
+}
+
+}  // namespace
