@@ -31,7 +31,7 @@ import sys
 # fault too, so a row never stays wider than its folder's use. SDL, OpenGL,
 # EGL, OpenAL, libcurl, glslang and SPIRV-Cross belong to their back ends.
 SYSTEM_HEADERS = {
-    "core": ["dirent.h", "dlfcn.h", "execinfo.h", "fcntl.h", "fnmatch.h", "ftw.h", "json-c/*", "malloc.h", "openssl/*",
+    "core": ["dirent.h", "dlfcn.h", "execinfo.h", "fcntl.h", "fnmatch.h", "ftw.h", "json-c/*", "malloc.h", "openssl/*", "pwd.h",
              "pthread.h", "sanitizer/asan_interface.h", "sanitizer/lsan_interface.h", "signal.h", "spawn.h", "strings.h",
              "sys/mman.h", "sys/stat.h", "sys/syscall.h", "sys/wait.h", "time.h", "unistd.h", "zip.h", "zlib.h"],
     "script": ["utf8proc.h"],

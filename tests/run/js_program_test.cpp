@@ -646,7 +646,8 @@ room rm code=RoomCode
                                         "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=64");
     EXPECT_EQ(r.status, 255) << r.all;
     EXPECT_NE(r.all.find("Out of Memory allocating 256000000 bytes\n"), std::string::npos) << r.all;
-    EXPECT_EQ(r.output, "start\n") << r.all;
+    // The report reaches the output file too, as every fatal report does.
+    EXPECT_EQ(r.output, "start\nOut of Memory allocating 256000000 bytes\n") << r.all;
     EXPECT_EQ(r.all.find("SIGABRT"), std::string::npos) << r.all;
 }
 
@@ -689,8 +690,8 @@ room rm code=RoomCode
 )",
                                         "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=1");
     EXPECT_EQ(r.status, 255) << r.all;
-    EXPECT_EQ(r.output, "start\n") << r.all;
     const std::string line = "Out of Memory allocating ";
+    EXPECT_EQ(r.output.rfind("start\n" + line, 0), 0u) << r.all;
     const size_t at = r.all.find(line);
     ASSERT_NE(at, std::string::npos) << r.all;
     const size_t number = at + line.size();
