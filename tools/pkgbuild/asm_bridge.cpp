@@ -52,7 +52,8 @@ void RecordLines(const AsmProgram& program, int firstLine, const std::vector<uin
     }
     for (size_t i = 0; i < program.lineStarts.size(); ++i) {
         size_t at = program.lineStarts[i].first;
-        if (std::find(returns.begin(), returns.end(), at) != returns.end() && at + 4 <= code.size())
+        // `returns` is in address order: a search keeps a long block linear.
+        if (std::binary_search(returns.begin(), returns.end(), at) && at + 4 <= code.size())
             at += InstructionSize(Load(code, at));
         size_t next = i + 1 < program.lineStarts.size() ? program.lineStarts[i + 1].first : code.size();
         if (at < next)
