@@ -4,6 +4,7 @@
 #include "vm_test_util.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "core/clock.h"
@@ -11,9 +12,17 @@
 #include "script/opcodes.h"
 #include "script/object_base.h"
 #include "script/vm_fast_paths.h"
+#include "script/vm_exec.h"
 #include "script/vm_handlers.h"
 
 using namespace vmtest;
+
+namespace {
+// The value stack's limit is lowered to 16 MiB for this program (read once,
+// at the first growth): the hostile pushes below reach it in a moment rather
+// than filling two gigabytes under the sanitizers.
+[[maybe_unused]] const bool kStackLimitLowered = setenv(kValueStackLimitTestVariable, "16777216", 0) == 0;
+}  // namespace
 
 class VMExecTest : public ::testing::Test {
 protected:
