@@ -12,12 +12,9 @@ earlier file of its group included still fails here.
 
 A file that passed before is skipped while its command and the contents of
 every file it includes are unchanged (stamps in <build>/clang-check/).
-Files of the same flags share a precompiled header of every standard C++
-header the checked code includes: parsing the standard library is most of a
-file's time, so this more than halves the check. A file that fails with it
-is checked again without it, so it can never cause a failure; a standard
-header a file forgot to include is not caught here (the other builds catch
-it).
+Files of the same flags share a precompiled header of the standard headers
+most of them include, which saves about a third of the time; a file that
+fails with it is checked again without it, so it can never cause a failure.
 Warnings are shown; errors fail the check.
 
 Usage: clang-check.py BUILD_DIR [JOBS]
@@ -36,8 +33,8 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 
 CHECKED = ("src/", "tools/", "fuzz/")
-# A standard C++ header: a name without an extension or a folder.
-STANDARD_INCLUDE = re.compile(r'^\s*#\s*include\s*<([a-z_0-9]+)>', re.M)
+COMMON_HEADERS = ["algorithm", "atomic", "cstdint", "cstdio", "cstdlib", "cstring", "functional", "map", "memory",
+                  "mutex", "string", "unordered_map", "vector"]
 DROPPED_PREFIXES = ("-fsanitize", "-fno-sanitize", "-O", "-g")
 # g++'s own warning switches (the grouped build's), unknown to clang++.
 DROPPED = ("-Wno-subobject-linkage",)
@@ -87,18 +84,6 @@ def expand_unity(entries):
             expanded.append({"directory": entry["directory"], "file": path,
                              "arguments": [path if a == unity else a for a in args]})
     return expanded
-
-
-def standard_headers(source_root):
-    """Every standard C++ header included by the checked folders' files."""
-    found = set()
-    for folder in CHECKED:
-        for directory, _, names in os.walk(os.path.join(source_root, folder)):
-            for name in names:
-                if name.endswith((".cpp", ".h", ".cc")):
-                    with open(os.path.join(directory, name), encoding="utf-8", errors="replace") as f:
-                        found.update(STANDARD_INCLUDE.findall(f.read()))
-    return sorted(found)
 
 
 def depfile_paths(text):
@@ -173,7 +158,7 @@ def main():
     # One precompiled header per set of flags shared by a few files.
     header = os.path.join(temp, "common.h")
     with open(header, "w", encoding="utf-8") as f:
-        f.write("".join(f"#include <{h}>\n" for h in standard_headers(source_root)))
+        f.write("".join(f"#include <{h}>\n" for h in COMMON_HEADERS))
     groups = {}
     for rel, directory, command, key in work:
         groups.setdefault((directory, tuple(command[2:-1])), []).append(rel)
