@@ -74,7 +74,7 @@ LinkedProgram Link(const DeviceProgram& p, GLuint program)
     l.program = program;
     l.positionFix = glGetUniformLocation(program, kShaderPositionFix);
     l.tilePart = glGetUniformLocation(program, "k_TilePart");
-    l.tileUV = glGetUniformLocation(program, "k_TileUV");
+    l.tileMap = glGetUniformLocation(program, "k_TileMap");
     glUseProgram(program);
     for (int stage = 0; stage < 2; ++stage) {
         GLuint block = glGetUniformBlockIndex(program, kShaderBlockNames[stage]);
@@ -171,8 +171,8 @@ std::string TiledFragment(const std::string& vertex, const std::string& source, 
             return "";
     out += source.substr(from);
     const std::string helper =
-        "\nuniform vec4 k_TilePart;\nuniform vec4 k_TileUV;\n"
-        "vec2 k_tile_uv(vec2 f)\n{\n    return mix(k_TileUV.xy, k_TileUV.zw, (f - k_TilePart.xy) / (k_TilePart.zw - k_TilePart.xy));\n}\n"
+        "\nuniform vec4 k_TilePart;\nuniform vec4 k_TileMap;\n"
+        "vec2 k_tile_uv(vec2 f)\n{\n    return f * k_TileMap.xy + k_TileMap.zw;\n}\n"
         "bool k_tile_out(vec2 f)\n{\n    return any(lessThan(f, k_TilePart.xy)) || any(greaterThanEqual(f, k_TilePart.zw));\n}\n"
         "vec4 k_tile(sampler2D s, vec2 c)\n{\n    vec2 f = fract(c);\n    vec4 r = texture(s, k_tile_uv(f));\n"
         "    if (k_tile_out(f))\n        discard;\n    return r;\n}\n";
@@ -239,10 +239,8 @@ void GLProgram_Use(DeviceProgram* p, int type, int vw, int vh, bool clipFix, con
 {
     const LinkedProgram& l = tile != nullptr && p->tiled.program != 0 ? p->tiled : p->linked;
     glUseProgram(l.program);
-    if (tile != nullptr && l.tilePart >= 0) {
-        glUniform4f(l.tilePart, tile->left, tile->top, tile->right, tile->bottom);
-        glUniform4f(l.tileUV, tile->u0, tile->v0, tile->u1, tile->v1);
-    }
+    if (tile != nullptr && l.tilePart >= 0)
+        GLTile_SetUniforms(l.tilePart, l.tileMap, *tile);
     for (int stage = 0; stage < 2; ++stage) {
         if (p->buffers[stage] == 0)
             continue;
@@ -257,6 +255,16 @@ void GLProgram_Use(DeviceProgram* p, int type, int vw, int vh, bool clipFix, con
     // The same half-pixel shift as the fixed-function stand-in.
     float px = type <= 3 ? 0.5f - 1.0f / 256.0f : 0.5f;
     glUniform4f(l.positionFix, 2.0f * px / (vw > 0 ? vw : 1), -2.0f * px / (vh > 0 ? vh : 1), clipFix ? 1.0f : 0.0f, 0.0f);
+}
+
+void GLTile_SetUniforms(int part, int map, const TextureTile& tile)
+{
+    glUniform4f(part, tile.left, tile.top, tile.right, tile.bottom);
+    // The part from left to right shows u0 to u1: u = f * scale + offset.
+    const double scaleU = (static_cast<double>(tile.u1) - tile.u0) / (static_cast<double>(tile.right) - tile.left);
+    const double scaleV = (static_cast<double>(tile.v1) - tile.v0) / (static_cast<double>(tile.bottom) - tile.top);
+    glUniform4f(map, static_cast<float>(scaleU), static_cast<float>(scaleV), static_cast<float>(tile.u0 - tile.left * scaleU),
+                static_cast<float>(tile.v0 - tile.top * scaleV));
 }
 
 void GLProgram_SetConstants(DeviceProgram* p, int stage, uint32_t offset, const void* data, uint32_t bytes)

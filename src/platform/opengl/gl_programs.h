@@ -16,7 +16,7 @@ struct TextureTile;
 struct LinkedProgram {
     unsigned program = 0;
     int positionFix = -1;  // the position fix-up
-    int tilePart = -1, tileUV = -1;  // the texture tile (tiled variant only)
+    int tilePart = -1, tileMap = -1;  // the texture tile (tiled variant only)
 };
 
 struct DeviceProgram {
@@ -48,5 +48,9 @@ bool GLProgram_Tiled(DeviceProgram* program);
 /// pixels, uploading changed constants; `clipFix` when the device has no
 /// clip control. With a tile (and a tiled variant) the variant draws.
 void GLProgram_Use(DeviceProgram* program, int type, int vw, int vh, bool clipFix, const TextureTile* tile = nullptr);
+/// Sets a tiled program's tile: the part of each cell it shows (`part`) and
+/// the map from a fraction of the cell to texture coordinates (`map`, f *
+/// xy + zw), worked out here so that a pixel pays one multiply-add for it.
+void GLTile_SetUniforms(int part, int map, const TextureTile& tile);
 /// Writes into a stage's CPU copy (clipped to the block).
 void GLProgram_SetConstants(DeviceProgram* program, int stage, uint32_t offset, const void* data, uint32_t bytes);
