@@ -74,7 +74,7 @@ std::string FragmentSource(const ShaderKey& k)
     }
     if (k.textured)
         s += std::string(k.textureOnly ? "  c = texture(uTexture, " : "  c *= texture(uTexture, ") + uv + ");\n";
-    if (k.tiled)
+    if (k.tiled && !k.tileWhole)
         s += "  if (any(lessThan(f, uTilePart.xy)) || any(greaterThanEqual(f, uTilePart.zw))) discard;\n";
     if (k.alphaTest) {
         // Compared in whole steps of 1/255 as the device compares bytes.

@@ -15,10 +15,11 @@ struct ShaderKey {
     bool clipFix;       // no clip control: flip y and remap depth in the shader
     bool textureOnly;   // texture blending off: the texture replaces the vertex colour
     bool tiled;         // texture coordinates count cells of a TextureTile (uTilePart, uTileMap)
+    bool tileWhole;     // the tile's part is the whole cell: no pixel is discarded
     uint32_t Packed() const
     {
         return format | (textured << 8) | (alphaTest << 9) | (fog << 10) | (lighting << 11) | (flat << 12) |
-               (clipFix << 13) | (textureOnly << 14) | (tiled << 15);
+               (clipFix << 13) | (textureOnly << 14) | (tiled << 15) | (tileWhole << 16);
     }
 };
 
