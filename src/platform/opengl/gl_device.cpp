@@ -508,10 +508,8 @@ public:
         float px = type <= 3 ? 0.5f - 1.0f / 256.0f : 0.5f;
         glUniform2f(p.uShift, 2.0f * px / viewport[2], -2.0f * px / viewport[3]);
         glUniform1f(p.uFogOrtho, orthographic ? 1.0f : 0.0f);
-        if (p.uTilePart >= 0) {
-            glUniform4f(p.uTilePart, tile.left, tile.top, tile.right, tile.bottom);
-            glUniform4f(p.uTileUV, tile.u0, tile.v0, tile.u1, tile.v1);
-        }
+        if (p.uTileMap >= 0)
+            GLTile_SetUniforms(p.uTilePart, p.uTileMap, tile);
         if (p.uAlphaRef >= 0) {
             glUniform1f(p.uAlphaRef, static_cast<float>(state[RS_ALPHAREF] & 0xFF));
             glUniform1i(p.uAlphaFunc, static_cast<int>(RenderState_MapCompare(state[RS_ALPHAFUNC])));
@@ -563,6 +561,7 @@ public:
         key.clipFix = !clipControl;
         key.textureOnly = key.textured && !textureBlending;
         key.tiled = key.textured && tiled;
+        key.tileWhole = key.tiled && GLTile_Whole(tile);
         const ShaderProgram* p = GLShaders_Get(key);
         if (p == nullptr)
             return false;

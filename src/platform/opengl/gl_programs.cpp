@@ -74,7 +74,7 @@ LinkedProgram Link(const DeviceProgram& p, GLuint program)
     l.program = program;
     l.positionFix = glGetUniformLocation(program, kShaderPositionFix);
     l.tilePart = glGetUniformLocation(program, "k_TilePart");
-    l.tileUV = glGetUniformLocation(program, "k_TileUV");
+    l.tileMap = glGetUniformLocation(program, "k_TileMap");
     glUseProgram(program);
     for (int stage = 0; stage < 2; ++stage) {
         GLuint block = glGetUniformBlockIndex(program, kShaderBlockNames[stage]);
@@ -132,7 +132,7 @@ bool PassesTexCoords(const std::string& vertex, const std::string& output)
 // Only where each call reads at texture coordinates the vertex stage passed
 // on unchanged (a program that reads elsewhere, as a blur does, would read
 // other cells); empty for any other use of the sampler.
-std::string TiledFragment(const std::string& vertex, const std::string& source, const std::string& sampler)
+std::string TiledFragment(const std::string& vertex, const std::string& source, const std::string& sampler, bool whole)
 {
     const std::string declaration = "uniform sampler2D " + sampler + ";";
     const size_t declared = source.find(declaration);
@@ -170,12 +170,16 @@ std::string TiledFragment(const std::string& vertex, const std::string& source, 
         if (Uses(source, input) != count + 1)
             return "";
     out += source.substr(from);
-    const std::string helper =
-        "\nuniform vec4 k_TilePart;\nuniform vec4 k_TileUV;\n"
-        "vec2 k_tile_uv(vec2 f)\n{\n    return mix(k_TileUV.xy, k_TileUV.zw, (f - k_TilePart.xy) / (k_TilePart.zw - k_TilePart.xy));\n}\n"
-        "bool k_tile_out(vec2 f)\n{\n    return any(lessThan(f, k_TilePart.xy)) || any(greaterThanEqual(f, k_TilePart.zw));\n}\n"
-        "vec4 k_tile(sampler2D s, vec2 c)\n{\n    vec2 f = fract(c);\n    vec4 r = texture(s, k_tile_uv(f));\n"
-        "    if (k_tile_out(f))\n        discard;\n    return r;\n}\n";
+    std::string helper =
+        "\nuniform vec4 k_TilePart;\nuniform vec4 k_TileMap;\n"
+        "vec2 k_tile_uv(vec2 f)\n{\n    return f * k_TileMap.xy + k_TileMap.zw;\n}\n";
+    if (whole)
+        helper += "vec4 k_tile(sampler2D s, vec2 c)\n{\n    return texture(s, k_tile_uv(fract(c)));\n}\n";
+    else
+        helper +=
+            "bool k_tile_out(vec2 f)\n{\n    return any(lessThan(f, k_TilePart.xy)) || any(greaterThanEqual(f, k_TilePart.zw));\n}\n"
+            "vec4 k_tile(sampler2D s, vec2 c)\n{\n    vec2 f = fract(c);\n    vec4 r = texture(s, k_tile_uv(f));\n"
+            "    if (k_tile_out(f))\n        discard;\n    return r;\n}\n";
     // The declaration comes before every call, so the output holds it
     // unchanged at the same place.
     out.insert(declared + declaration.size(), helper);
@@ -211,17 +215,18 @@ bool GLProgram_Tiled(DeviceProgram* p)
     if (p->tiledTried)
         return p->tiled.program != 0;
     p->tiledTried = true;
-    std::string fragment;
-    for (const auto& [name, stage] : p->samplers)
-        if (stage == 0)
-            fragment = TiledFragment(p->vertexSource, p->fragmentSource, name);
-    if (fragment.empty())
-        return false;
-    std::string error;
-    GLuint program = GLProgram_Build(p->vertexSource, fragment, &error);
-    if (program != 0)
-        p->tiled = Link(*p, program);
-    return program != 0;
+    for (const auto& [name, stage] : p->samplers) {
+        if (stage != 0)
+            continue;
+        for (bool whole : {false, true}) {
+            const std::string fragment = TiledFragment(p->vertexSource, p->fragmentSource, name, whole);
+            std::string error;
+            const GLuint program = fragment.empty() ? 0 : GLProgram_Build(p->vertexSource, fragment, &error);
+            if (program != 0)
+                (whole ? p->tiledWhole : p->tiled) = Link(*p, program);
+        }
+    }
+    return p->tiled.program != 0;
 }
 
 void GLProgram_Free(DeviceProgram* p)
@@ -232,17 +237,18 @@ void GLProgram_Free(DeviceProgram* p)
     glDeleteProgram(p->linked.program);
     if (p->tiled.program != 0)
         glDeleteProgram(p->tiled.program);
+    if (p->tiledWhole.program != 0)
+        glDeleteProgram(p->tiledWhole.program);
     delete p;
 }
 
 void GLProgram_Use(DeviceProgram* p, int type, int vw, int vh, bool clipFix, const TextureTile* tile)
 {
-    const LinkedProgram& l = tile != nullptr && p->tiled.program != 0 ? p->tiled : p->linked;
+    const bool tiled = tile != nullptr && p->tiled.program != 0;
+    const LinkedProgram& l = !tiled ? p->linked : GLTile_Whole(*tile) && p->tiledWhole.program != 0 ? p->tiledWhole : p->tiled;
     glUseProgram(l.program);
-    if (tile != nullptr && l.tilePart >= 0) {
-        glUniform4f(l.tilePart, tile->left, tile->top, tile->right, tile->bottom);
-        glUniform4f(l.tileUV, tile->u0, tile->v0, tile->u1, tile->v1);
-    }
+    if (tiled)
+        GLTile_SetUniforms(l.tilePart, l.tileMap, *tile);
     for (int stage = 0; stage < 2; ++stage) {
         if (p->buffers[stage] == 0)
             continue;
@@ -258,6 +264,18 @@ void GLProgram_Use(DeviceProgram* p, int type, int vw, int vh, bool clipFix, con
     float px = type <= 3 ? 0.5f - 1.0f / 256.0f : 0.5f;
     glUniform4f(l.positionFix, 2.0f * px / (vw > 0 ? vw : 1), -2.0f * px / (vh > 0 ? vh : 1), clipFix ? 1.0f : 0.0f, 0.0f);
 }
+
+void GLTile_SetUniforms(int part, int map, const TextureTile& tile)
+{
+    glUniform4f(part, tile.left, tile.top, tile.right, tile.bottom);
+    // The part from left to right shows u0 to u1: u = f * scale + offset.
+    const double scaleU = (static_cast<double>(tile.u1) - tile.u0) / (static_cast<double>(tile.right) - tile.left);
+    const double scaleV = (static_cast<double>(tile.v1) - tile.v0) / (static_cast<double>(tile.bottom) - tile.top);
+    glUniform4f(map, static_cast<float>(scaleU), static_cast<float>(scaleV), static_cast<float>(tile.u0 - tile.left * scaleU),
+                static_cast<float>(tile.v0 - tile.top * scaleV));
+}
+
+bool GLTile_Whole(const TextureTile& tile) { return tile.left <= 0 && tile.top <= 0 && tile.right >= 1 && tile.bottom >= 1; }
 
 void GLProgram_SetConstants(DeviceProgram* p, int stage, uint32_t offset, const void* data, uint32_t bytes)
 {

@@ -16,14 +16,16 @@ struct TextureTile;
 struct LinkedProgram {
     unsigned program = 0;
     int positionFix = -1;  // the position fix-up
-    int tilePart = -1, tileUV = -1;  // the texture tile (tiled variant only)
+    int tilePart = -1, tileMap = -1;  // the texture tile (tiled variant only)
 };
 
 struct DeviceProgram {
     LinkedProgram linked;
     /// The same program reading the base texture through a texture tile
-    /// (see GLProgram_Tiled); made on first need from the kept sources.
-    LinkedProgram tiled;
+    /// (see GLProgram_Tiled); made on first need from the kept sources. The
+    /// second form serves tiles whose part is the whole cell: it discards
+    /// no pixel, which spares each pixel the test.
+    LinkedProgram tiled, tiledWhole;
     bool tiledTried = false;
     std::string vertexSource, fragmentSource;
     std::vector<std::pair<std::string, int>> samplers;  // name, stage
@@ -48,5 +50,12 @@ bool GLProgram_Tiled(DeviceProgram* program);
 /// pixels, uploading changed constants; `clipFix` when the device has no
 /// clip control. With a tile (and a tiled variant) the variant draws.
 void GLProgram_Use(DeviceProgram* program, int type, int vw, int vh, bool clipFix, const TextureTile* tile = nullptr);
+/// Sets a tiled program's tile: the part of each cell it shows (`part`) and
+/// the map from a fraction of the cell to texture coordinates (`map`, f *
+/// xy + zw), worked out here so that a pixel pays one multiply-add for it.
+void GLTile_SetUniforms(int part, int map, const TextureTile& tile);
+/// Whether the tile's part is the whole cell (a cell's fraction always lies
+/// inside it).
+bool GLTile_Whole(const TextureTile& tile);
 /// Writes into a stage's CPU copy (clipped to the block).
 void GLProgram_SetConstants(DeviceProgram* program, int stage, uint32_t offset, const void* data, uint32_t bytes);

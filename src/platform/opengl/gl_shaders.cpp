@@ -60,7 +60,7 @@ std::string FragmentSource(const ShaderKey& k)
     s += std::string(k.flat ? "flat " : "") + "in vec4 vColour;\nin vec2 vUV;\nin float vFogDepth;\nout vec4 oColour;\n";
     s += "uniform sampler2D uTexture;\nuniform float uAlphaRef;\nuniform int uAlphaFunc;\n";
     s += "uniform vec4 uFogColour;\nuniform float uFogStart;\nuniform float uFogEnd;\n";
-    s += "uniform vec4 uTilePart;\nuniform vec4 uTileUV;\n";
+    s += "uniform vec4 uTilePart;\nuniform vec4 uTileMap;\n";
     s += "void main() {\n  vec4 c = vColour;\n";
     // A repeated rectangle is sampled where one draw of it alone samples,
     // so filtering there reads the same texels. Without mipmaps the jump of
@@ -69,12 +69,12 @@ std::string FragmentSource(const ShaderKey& k)
     std::string uv = "vUV";
     if (k.tiled) {
         s += "  vec2 f = fract(vUV);\n"
-             "  vec2 uv = mix(uTileUV.xy, uTileUV.zw, (f - uTilePart.xy) / (uTilePart.zw - uTilePart.xy));\n";
+             "  vec2 uv = f * uTileMap.xy + uTileMap.zw;\n";
         uv = "uv";
     }
     if (k.textured)
         s += std::string(k.textureOnly ? "  c = texture(uTexture, " : "  c *= texture(uTexture, ") + uv + ");\n";
-    if (k.tiled)
+    if (k.tiled && !k.tileWhole)
         s += "  if (any(lessThan(f, uTilePart.xy)) || any(greaterThanEqual(f, uTilePart.zw))) discard;\n";
     if (k.alphaTest) {
         // Compared in whole steps of 1/255 as the device compares bytes.
@@ -123,7 +123,7 @@ const ShaderProgram* GLShaders_Get(const ShaderKey& key)
     p.uLightRange = glGetUniformLocation(program, "uLightRange");
     p.uTexture = glGetUniformLocation(program, "uTexture");
     p.uTilePart = glGetUniformLocation(program, "uTilePart");
-    p.uTileUV = glGetUniformLocation(program, "uTileUV");
+    p.uTileMap = glGetUniformLocation(program, "uTileMap");
     glUseProgram(program);
     glUniform1i(p.uTexture, 0);
     return &p;
