@@ -8,6 +8,7 @@
 #include "graphics/display.h"
 #include "graphics/render_device.h"
 #include "platform/opengl/gl_api.h"
+#include "platform/opengl/gl_context.h"
 #include "platform/opengl/gl_device.h"
 
 /// The device of the benchmark program (made on first call); null when no
@@ -19,6 +20,9 @@ inline IRenderDevice* Bench_Device(int width, int height)
         return device;
     if (std::getenv("SDL_VIDEODRIVER") == nullptr)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The driver as the game sets it up (one rasteriser thread), so the
+    // figures are the game's own.
+    GLContext_PrepareDriver();
     device = GLDevice_Create(nullptr, width, height);
     if (device == nullptr)
         return nullptr;

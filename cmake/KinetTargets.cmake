@@ -68,8 +68,20 @@ function(kinet_test name)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   # Most of a test file's compile time is the test framework's headers and
-  # templates: its files compile in groups.
+  # templates: its files compile in groups, after one precompiled header of
+  # the framework and the standard headers tests use most, made once and
+  # shared by every test program (a program whose flags it does not fit
+  # parses the headers as usual).
   kinet_unity(${target} ${sources})
+  get_property(pch_owner GLOBAL PROPERTY KINET_TEST_PCH_OWNER)
+  if(pch_owner)
+    target_precompile_headers(${target} REUSE_FROM ${pch_owner})
+  else()
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <chrono> <cmath> <cstdint> <cstdio>
+                              <cstdlib> <cstring> <fstream> <functional> <map> <memory> <sstream> <string> <thread>
+                              <vector>)
+    set_property(GLOBAL PROPERTY KINET_TEST_PCH_OWNER ${target})
+  endif()
   # In the sanitizer build, test code itself is neither optimised nor
   # instrumented: the engine libraries it links and every program a test runs
   # are, and the checks roughly double the compile time of test code. The
