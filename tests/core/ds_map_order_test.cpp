@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,16 +23,19 @@ struct OrderModelEntry {
     uint64_t added;  // when the entry was added
 };
 
-// The promised order, built from scratch for every check.
+// The promised order, built from scratch for every check (each key hashed
+// once, not at every comparison of the sort).
 std::vector<const OrderModelEntry*> OrderModelWalk(const std::vector<OrderModelEntry>& model, int32_t buckets)
 {
-    std::vector<const OrderModelEntry*> out;
+    std::vector<std::pair<int32_t, const OrderModelEntry*>> keyed;
     for (const OrderModelEntry& e : model)
-        out.push_back(&e);
-    std::sort(out.begin(), out.end(), [buckets](const OrderModelEntry* a, const OrderModelEntry* b) {
-        int32_t ba = DsMap_HashKey(&a->key) & (buckets - 1), bb = DsMap_HashKey(&b->key) & (buckets - 1);
-        return ba != bb ? ba < bb : a->added < b->added;
+        keyed.emplace_back(DsMap_HashKey(&e.key) & (buckets - 1), &e);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->added < b.second->added;
     });
+    std::vector<const OrderModelEntry*> out;
+    for (const auto& k : keyed)
+        out.push_back(k.second);
     return out;
 }
 
@@ -118,7 +122,7 @@ TEST_F(DsMapOrder, RandomUseWalksByBucketThenAddition)
                     if (e.key.kind != key.kind)
                         return false;
                     if (key.kind == VALUE_STRING)
-                        return std::string(RValue_GetString(&e.key)) == RValue_GetString(&key);
+                        return std::strcmp(RValue_GetString(&e.key), RValue_GetString(&key)) == 0;
                     return key.kind == VALUE_INT32 ? e.key.v32 == key.v32 : e.key.val == key.val;
                 });
             };

@@ -41,7 +41,9 @@ std::string CountedLoop(const std::string& label, int limit, const std::string& 
 }
 
 // The end of D_Step in both games: counts global.frame and ends the game at
-// frame 1,800; then the object with D_Create and D_Step, and the room.
+// frame 1,800; then the object with D_Create and D_Step, and the room. The
+// games' window and room are 64 x 64: their last frames run unpaced, and
+// under the sanitizers drawing a 640 x 480 window was most of their cost.
 const char* const kFrameCounterEnd = R"(    push.v global.frame
     push.i 1
     conv.i.v
@@ -61,7 +63,7 @@ end
 object obj_d
 event obj_d create 0 D_Create
 event obj_d step 0 D_Step
-room rm_a speed=60
+room rm_a speed=60 width=64 height=64
 instance rm_a obj_d 32 48
 )";
 
@@ -85,7 +87,7 @@ code D_Step
 // a 4 x 2 surface cleared to red, then prints "entered" and "ready"; the game ends by itself after a while.
 std::string DebugGame(int port)
 {
-    return "header project=DebugLink version=15 major=2 order=rm_a debug_off=0 port=" + std::to_string(port) + R"(
+    return "header project=DebugLink version=15 major=2 order=rm_a window=64x64 debug_off=0 port=" + std::to_string(port) + R"(
 
 code D_Create
     push.s "entered"
@@ -205,7 +207,7 @@ code D_Step
 // run only as watches.
 std::string StepGame(int port)
 {
-    return "header project=DebugStep version=15 major=2 order=rm_a debug_off=0 port=" + std::to_string(port) + R"(
+    return "header project=DebugStep version=15 major=2 order=rm_a window=64x64 debug_off=0 port=" + std::to_string(port) + R"(
 
 code S_Add
     push.v builtin.argument0
@@ -253,7 +255,7 @@ code D_Create
 // the object go once the debugger sets that element to 1.
 std::string JsMembersGame(int port)
 {
-    return "header project=DebugJs version=15 major=1 order=rm_a js=1 debug_off=0 port=" + std::to_string(port) + R"(
+    return "header project=DebugJs version=15 major=1 order=rm_a js=1 window=64x64 debug_off=0 port=" + std::to_string(port) + R"(
 
 code D_Create
     push.d 1
@@ -304,7 +306,7 @@ keep:
 // throws 1, is the user event of an object never made, run only as a watch.
 std::string JsWatchThrowGame(int port)
 {
-    return "header project=DebugJsWatch version=15 major=1 order=rm_a js=1 debug_off=0 port=" + std::to_string(port) + R"(
+    return "header project=DebugJsWatch version=15 major=1 order=rm_a js=1 window=64x64 debug_off=0 port=" + std::to_string(port) + R"(
 
 code W_Throw
     push.d 1
@@ -346,7 +348,7 @@ std::string CutLineGame(int port)
     std::string acutes;
     for (int i = 0; i < 5000; ++i)
         acutes += "\xC3\xA9";
-    return "header project=DebugCutLine version=15 major=2 order=rm_a debug_off=0 port=" + std::to_string(port) +
+    return "header project=DebugCutLine version=15 major=2 order=rm_a window=64x64 debug_off=0 port=" + std::to_string(port) +
            "\n\ncode D_Create\n    push.s \"x" + acutes + "\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n"
            "    push.s \"next\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n" +
            kCreateEndStepStart + kFrameCounterEnd;

@@ -71,7 +71,9 @@ std::string ServerGame(int port, int packets, int seconds, int clientPort = 0, i
     std::string line = Find("type") + "    call.i string 1\n";
     for (const char* key : {"socket", "id", "size"})
         line += "    push.s \" \"\n    conv.s.v\n    add.v.v\n" + Find(key) + "    call.i string 1\n    add.v.v\n";
-    return "header project=Fair version=15 major=2 speed=60 order=rm_a\n"
+    // A 64 x 64 window: the game runs frames while it waits, and drawing a
+    // 640 x 480 one cost the sanitized build most of a core.
+    return "header project=Fair version=15 major=2 speed=60 order=rm_a window=64x64\n"
            "code N_Create\n" + create + "    exit.i\nend\n"
            "code N_Network\n" + line + script_lines::Show() + Find("type") +
            "    push.i 3\n    conv.i.v\n    set.v.v eq\n    bf done\n"
@@ -81,7 +83,7 @@ std::string ServerGame(int port, int packets, int seconds, int clientPort = 0, i
            "    push.v self.frames\n" + EndWhen(std::to_string(seconds * 60), "timeout") + "    push.v self.frames\n" +
            EndWhenEqual("    push.v self.ending\n", "end") + "    exit.i\nend\n"
            "object obj_n\nevent obj_n create 0 N_Create\nevent obj_n step 0 N_Step\nevent obj_n other 68 N_Network\n"
-           "room rm_a speed=60\ninstance rm_a obj_n 0 0\n";
+           "room rm_a speed=60 width=64 height=64\ninstance rm_a obj_n 0 0\n";
 }
 
 // What the game showed, event by event.

@@ -44,7 +44,9 @@ except OSError:
     };
     // The data event of the honest packet ends the game; twenty seconds of
     // frames without it end it too.
-    WriteGame("header project=Starve version=15 major=2 speed=60 order=rm_a\n"
+    // A 64 x 64 window: the game runs frames while it waits, and drawing a
+    // 640 x 480 one cost the sanitized build most of a core.
+    WriteGame("header project=Starve version=15 major=2 speed=60 order=rm_a window=64x64\n"
               "code N_Create\n    push.i 64\n    conv.i.v\n    push.i " + std::to_string(port) +
               "\n    conv.i.v\n    push.i 0\n    conv.i.v\n    call.i network_create_server_raw 3\n    popz.v\n"
               "    push.i 0\n    pop.v.i self.frames\n    exit.i\nend\n"
@@ -55,7 +57,7 @@ except OSError:
               "    push.v self.frames\n    push.i 1200\n    conv.i.v\n    set.v.v eq\n    bf going\n" +
               print("starved") + "going:\n    exit.i\nend\n"
               "object obj_n\nevent obj_n create 0 N_Create\nevent obj_n step 0 N_Step\nevent obj_n other 68 N_Network\n"
-              "room rm_a speed=60\ninstance rm_a obj_n 0 0\n");
+              "room rm_a speed=60 width=64 height=64\ninstance rm_a obj_n 0 0\n");
     ASSERT_EQ(RunHeadless(), 0) << out;
     EXPECT_EQ(out, "whole\n");
     peers.Finish();

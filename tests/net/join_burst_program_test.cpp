@@ -37,11 +37,13 @@ std::string BusyServerGame(int port)
     const std::string step = "    push.v global.steps\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v global.steps\n"
                              "    push.v global.steps\n    push.i 3\n    conv.i.v\n    set.v.v eq\n    bf on\n" +
                              Do("game_end") + "on:\n";
-    return "header project=Burst version=15 major=2 speed=60 order=rm_a\n"
+    // A 64 x 64 window: the game runs frames while it waits, and drawing a
+    // 640 x 480 one cost the sanitized build most of a core.
+    return "header project=Burst version=15 major=2 speed=60 order=rm_a window=64x64\n"
            "code B_Create\n" + create + "    exit.i\nend\n"
            "code B_Step\n" + step + "    exit.i\nend\n"
            "object obj_b\nevent obj_b create 0 B_Create\nevent obj_b step 0 B_Step\n"
-           "room rm_a speed=60\ninstance rm_a obj_b 0 0\n";
+           "room rm_a speed=60 width=64 height=64\ninstance rm_a obj_b 0 0\n";
 }
 
 // A non-blocking connect to 127.0.0.1:port; the socket, or -1.

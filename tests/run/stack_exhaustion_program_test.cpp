@@ -263,6 +263,17 @@ INSTANTIATE_TEST_SUITE_P(Table, DeepWalk,
 
 // ---- memory --------------------------------------------------------------------------------------
 
+// The stack limit of the runs of the test below. A sanitized build gives
+// the game thread sixteen times the stack for a limit and takes about as
+// many times the stack per level, but keeps a smaller share as margin: at
+// 256 KB its events went 950 levels deep (the plain build's about 570) and
+// took three times as long; 176 KB gives it about 610.
+#if defined(KINET_SANITIZED)
+constexpr int kAbandonStackKb = 176;
+#else
+constexpr int kAbandonStackKb = 256;
+#endif
+
 // A thousand instances in one step; the first `exhausting` of them run the
 // forEach recursion without end (the array and the function are made once,
 // so the events make no garbage of their own). A thousand abandoned events
@@ -278,14 +289,14 @@ TEST_F(StackExhaustion, AThousandAbandonedEventsHoldNoMoreThanTen)
                                  Start(1000000000) + "    push.v global.cb\n" + Method("global.z", "forEach") + "spared:\n";
         WriteGame(StepGame(true, r.scripts, create, body, 1000, 1000, 1000));
         long peakKb = 0;
-        EXPECT_EQ(Run(256, &peakKb), 0) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000);
+        EXPECT_EQ(Run(kAbandonStackKb, &peakKb), 0) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000);
         EXPECT_EQ(Count("Stack overflow..."), exhausting);
         EXPECT_EQ(Count("not abandoned"), 1000 - exhausting);
         return peakKb;
     };
     const long ten = peakAfter(10);
     const long thousand = peakAfter(1000);
-    // Each abandoned event leaves a recursion thousands of levels deep, so
+    // Each abandoned event leaves a recursion hundreds of levels deep, so
     // anything one of them kept would be far more than the 4 KB each of a
     // thousand may add within the margin. The margin covers how much more
     // the sanitizer's allocator maps on a busy machine (up to 1.5 MB between

@@ -48,13 +48,15 @@ protected:
             create += Do("http_get", {tls});
         create += "wait:\n" + Call("file_exists", {"\"" + dir + "/seen\""}) + "    conv.v.b\n    bf wait\n" +
                   GetParam().tail;
-        std::string game = "header project=HttpExit version=15 major=2 speed=60 order=rm_a\n"
+        // A 64 x 64 window: the game runs frames while it waits, and drawing a
+        // 640 x 480 one cost the sanitized build most of a core.
+        std::string game = "header project=HttpExit version=15 major=2 speed=60 order=rm_a window=64x64\n"
                            "code X_Create\n" + create + "    exit.i\nend\n"
                            "code X_Step\nspin:\n    b spin\nend\n"
                            "object obj_x\nevent obj_x create 0 X_Create\n";
         if (GetParam().signal)
             game += "event obj_x step 0 X_Step\n";
-        return game + "room rm_a speed=60\ninstance rm_a obj_x 0 0\n";
+        return game + "room rm_a speed=60 width=64 height=64\ninstance rm_a obj_x 0 0\n";
     }
 
     // Runs the game once; returns the shell's status of the run. With

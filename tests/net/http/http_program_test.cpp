@@ -30,10 +30,12 @@ protected:
 
     // A game whose create event runs `create` and whose HTTP event prints
     // each map as JSON (and the header map of final events), runs `progress`
-    // at progress events and ends the game after `finals` final events.
+    // at progress events and ends the game after `finals` final events. The
+    // window and room are 64 x 64: the games run frames while they wait, and
+    // under the sanitizers drawing a 640 x 480 window cost a core.
     std::string Game(const std::string& create, int finals, const std::string& progress = "") const
     {
-        return "header project=HttpGame version=15 major=2 speed=60 order=rm_a\n"
+        return "header project=HttpGame version=15 major=2 speed=60 order=rm_a window=64x64\n"
                "code H_Create\n    push.i 0\n    pop.v.i global.done\n" +
                create +
                "    exit.i\nend\n"
@@ -54,7 +56,7 @@ protected:
                progress +
                "    exit.i\nend\n"
                "object obj_h\nevent obj_h create 0 H_Create\nevent obj_h other 62 H_Http\n"
-               "room rm_a speed=60\ninstance rm_a obj_h 0 0\n";
+               "room rm_a speed=60 width=64 height=64\ninstance rm_a obj_h 0 0\n";
     }
 
     // Checks the printed maps with Python's json module in one run: each
