@@ -11,6 +11,7 @@
 #include "resources/fonts/font_table.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
+#include "resources/vector/vector_data.h"
 
 namespace {
 
@@ -22,6 +23,15 @@ void FrameColumns(const CSprite& s, int frame, int* left, int* right)
     if (!s.ownsEntries && static_cast<size_t>(frame) < s.entries.size() && s.entries[frame] != nullptr) {
         *left = s.entries[frame]->targetX;
         *right = *left + s.entries[frame]->targetWidth;
+        return;
+    }
+    if (s.kind == SPRITE_VECTOR) {
+        // A vector frame's stored bounds, held to the range glyph metrics keep.
+        if (s.vector != nullptr && static_cast<size_t>(frame) < s.vector->timeline.frames.size()) {
+            const VectorFrame& f = s.vector->timeline.frames[frame];
+            *left = std::clamp(f.xmin, -32768, 32767);
+            *right = std::clamp(f.xmax, -32768, 32767);
+        }
         return;
     }
     if (static_cast<size_t>(frame) < s.bitmaps.size()) {

@@ -3,6 +3,7 @@
 // anti-aliasing fringes along the outline.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "graphics/batch.h"
 #include "graphics/display_modes.h"
@@ -342,11 +343,15 @@ void CSprite::DrawVectorFrame(int frame, float xorigin, float yorigin, float x, 
 
     std::vector<const VectorObject*> open;
     for (const VectorObject& o : fr.objects) {
-        while (!open.empty() && open.back()->clipDepth < o.depth) {
-            const VectorObject* closing = open.back();
+        // Every open mask this object lies past closes, wherever it sits
+        // among the open ones: masks need not nest.
+        for (size_t k = open.size(); k-- > 0;) {
+            if (open[k]->clipDepth >= o.depth)
+                continue;
+            const VectorObject* closing = open[k];
             maskWrites(kStencilDecr);
             Vector_DrawObject(data, *closing, m, g, draw, fringe, false);
-            open.pop_back();
+            open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
             maskTests(open.size());
         }
         bool isMask = o.clipDepth > 0;

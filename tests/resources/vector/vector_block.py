@@ -214,7 +214,19 @@ def overhang():
     return block(6, [art], [frame([obj(0, 1)], (-200, 400, 0, 400))], (-200, 400, 0, 400))
 
 
+def crossed_masks():
+    # Two masks that do not nest: A over x 0..20 px up to depth 3, B over
+    # x 10..30 px up to depth 10. The 40 x 40 px square at depth 5 lies past
+    # A's reach, so only B clips it: it shows over x 10..30, y 0..20.
+    v, t = square(0, 0, 400, 400)
+    sq = shape(1, [group([solid((0, 255, 0, 255))], [], [mesh(6, 0, -1, v, t)])])
+    objects = [obj(0, 1, clip=3), obj(0, 2, clip=10, matrix=(1, 0, 200, 0, 1, 0)),
+               obj(0, 5, matrix=(2, 0, 0, 0, 2, 0))]
+    return block(6, [sq], [frame(objects, (0, 800, 0, 800))], (0, 800, 0, 800))
+
+
 FIXTURES = {
+    'crossed_masks': crossed_masks,
     'huge_bounds': huge_bounds,
     'overhang': overhang,
     'quadrants': quadrants,
