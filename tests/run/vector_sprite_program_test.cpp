@@ -2,12 +2,11 @@
 // masks that do not nest, and fonts made from vector frames.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
-#include "test_dirs.h"
+#include "run/vector_art.h"
 
 using namespace script_lines;
 
@@ -16,12 +15,7 @@ namespace {
 class VectorSprite : public ProgramTest {
 protected:
     // Writes the vector fixture `name` to `dir`/art.qvs.
-    void WriteArt(const std::string& name)
-    {
-        std::string write = "/usr/bin/python3 '" + TestSourceDir() + "/tests/resources/vector/vector_block.py' " + name +
-                            " '" + dir + "/art.qvs'";
-        ASSERT_EQ(std::system(write.c_str()), 0);
-    }
+    void WriteArt(const std::string& name) { WriteVectorArt(name, dir + "/art.qvs"); }
 
     void RunRoom(const std::string& body)
     {

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,7 +12,7 @@
 #include "graphics/images/image_decode.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
-#include "test_dirs.h"
+#include "run/vector_art.h"
 
 using namespace script_lines;
 
@@ -22,12 +21,7 @@ namespace {
 class VectorTiled : public ProgramTest {
 protected:
     // Writes the vector fixture `name` to `dir`/art.qvs.
-    void WriteArt(const std::string& name)
-    {
-        std::string write = "/usr/bin/python3 '" + TestSourceDir() + "/tests/resources/vector/vector_block.py' " + name +
-                            " '" + dir + "/art.qvs'";
-        ASSERT_EQ(std::system(write.c_str()), 0);
-    }
+    void WriteArt(const std::string& name) { WriteVectorArt(name, dir + "/art.qvs"); }
 };
 
 // The artwork is 40 x 20 with a 20 x 20 green square at its left
