@@ -73,7 +73,7 @@ void CPhysicsWorld::SetParticleFlags(int32_t index, uint32_t flags)
 
 void CPhysicsWorld::SetParticleCategoryFlags(int32_t category, uint32_t flags)
 {
-    CParticleSystem& s = *m_particles;
+    CFluidSystem& s = *m_particles;
     for (int32_t i = 0; i < s.Count(); ++i)
         if (category == 0 || s.userData[i] == category)
             s.flags[i] = flags;
@@ -197,7 +197,7 @@ float CPhysicsWorld::GetParticleGroupValue(int32_t index, GroupQuery what) const
 
 void CPhysicsWorld::WriteParticleData(IBuffer* buffer, uint32_t flags, int32_t first, int32_t end) const
 {
-    const CParticleSystem& s = *m_particles;
+    const CFluidSystem& s = *m_particles;
     const int32_t n = s.Count();
     if (buffer == nullptr || first < 0 || first >= n || end < first || end > n)
         return;

@@ -19,7 +19,7 @@ CPhysicsWorld::CPhysicsWorld(float s, int32_t speed, int32_t iters, b2Vec2 gravi
     : scale(s), updateSpeed(std::min(speed, PHYSICS_MAX_UPDATE_SPEED)), iterations(std::min(iters, PHYSICS_MAX_ITERATIONS))
 {
     m_world = std::make_unique<b2World>(gravity);
-    m_particles = std::make_unique<CParticleSystem>(m_world.get());
+    m_particles = std::make_unique<CFluidSystem>(m_world.get());
     Init();
 }
 

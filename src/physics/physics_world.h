@@ -19,7 +19,7 @@ class CPhysicsObject;
 class CKinetContactListener;
 class CKinetContactFilter;
 class CPhysicsDebugRender;
-class CParticleSystem;
+class CFluidSystem;
 class IBuffer;
 struct CParticleGroup;
 
@@ -148,8 +148,8 @@ public:
     /// The same with scales, an angle in radians and one colour and alpha.
     void DrawParticlesExt(uint32_t typeFlags, int32_t category, int32_t sprite, int32_t frame, float xscale,
                           float yscale, float angle, int32_t colour, float alpha) const;
-    CParticleSystem& Particles() { return *m_particles; }
-    const CParticleSystem& Particles() const { return *m_particles; }
+    CFluidSystem& Particles() { return *m_particles; }
+    const CFluidSystem& Particles() const { return *m_particles; }
     const ParticleGroupDef& PendingGroup() const { return m_pendingGroup; }
 
     b2World* World() { return m_world.get(); }
@@ -170,7 +170,7 @@ private:
     std::unique_ptr<CKinetContactListener> m_listener;
     std::unique_ptr<CKinetContactFilter> m_filter;
     std::unique_ptr<CPhysicsDebugRender> m_debug;
-    std::unique_ptr<CParticleSystem> m_particles;
+    std::unique_ptr<CFluidSystem> m_particles;
     ParticleGroupDef m_pendingGroup;
     CollisionCategory m_categories[PHYSICS_CATEGORY_COUNT];
 };

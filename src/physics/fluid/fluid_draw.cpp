@@ -24,7 +24,7 @@ struct DrawStyle {
     uint32_t colour = 0;  // ARGB of the extended form
 };
 
-bool Qualifies(const CParticleSystem& s, int32_t i, uint32_t typeFlags, int32_t category)
+bool Qualifies(const CFluidSystem& s, int32_t i, uint32_t typeFlags, int32_t category)
 {
     return (s.flags[i] == 0 || (s.flags[i] & typeFlags) != 0) && (category == 0 || s.userData[i] == category);
 }
@@ -41,7 +41,7 @@ void DrawWith(const CPhysicsWorld& world, uint32_t typeFlags, int32_t category, 
     PhysicsSpriteFrame f;
     if (!hooks.spriteFrame(sprite, frame, &f))
         return;
-    const CParticleSystem& s = world.Particles();
+    const CFluidSystem& s = world.Particles();
     int32_t drawn = 0;
     for (int32_t i = 0; i < s.Count(); ++i)
         drawn += Qualifies(s, i, typeFlags, category) ? 1 : 0;

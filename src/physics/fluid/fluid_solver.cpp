@@ -24,7 +24,7 @@ constexpr int32_t kPowderFrictionPasses = 4;
 
 class CParticleSolver {
 public:
-    CParticleSolver(CParticleSystem& s, b2World* world, float dt)
+    CParticleSolver(CFluidSystem& s, b2World* world, float dt)
         : m_s(s), m_world(world), m_dt(dt), m_invDt(1.0f / dt), m_n(s.Count())
     {
     }
@@ -546,7 +546,7 @@ private:
                 m_s.velocities[i].SetZero();
     }
 
-    CParticleSystem& m_s;
+    CFluidSystem& m_s;
     b2World* m_world;
     float m_dt, m_invDt;
     int32_t m_n;
@@ -558,7 +558,7 @@ private:
     std::vector<float> m_weight, m_pressure, m_static;
 };
 
-void CParticleSystem::Step(float dt)
+void CFluidSystem::Step(float dt)
 {
     // Zombie particles and groups marked for destruction go first.
     if (std::any_of(flags.begin(), flags.end(), [](uint32_t f) { return (f & eParticle_Zombie) != 0; })) {

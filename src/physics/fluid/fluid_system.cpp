@@ -27,16 +27,16 @@ ParticleColour Particle_ColourBytes(int32_t colour, double alpha)
     return c;
 }
 
-CParticleSystem::CParticleSystem(b2World* world) : m_world(world) {}
+CFluidSystem::CFluidSystem(b2World* world) : m_world(world) {}
 
-CParticleSystem::~CParticleSystem() = default;
+CFluidSystem::~CFluidSystem() = default;
 
-int32_t CParticleSystem::Capacity() const
+int32_t CFluidSystem::Capacity() const
 {
     return def.maxCount > 0 ? std::min(def.maxCount, PARTICLE_COUNT_CAP) : PARTICLE_COUNT_CAP;
 }
 
-int32_t CParticleSystem::CreateParticle(uint32_t particleFlags, b2Vec2 position, b2Vec2 velocity, ParticleColour colour,
+int32_t CFluidSystem::CreateParticle(uint32_t particleFlags, b2Vec2 position, b2Vec2 velocity, ParticleColour colour,
                                         int32_t userDataValue)
 {
     if (Count() >= Capacity())
@@ -50,13 +50,13 @@ int32_t CParticleSystem::CreateParticle(uint32_t particleFlags, b2Vec2 position,
     return Count() - 1;
 }
 
-void CParticleSystem::DestroyParticle(int32_t index)
+void CFluidSystem::DestroyParticle(int32_t index)
 {
     if (index >= 0 && index < Count())
         flags[index] |= eParticle_Zombie;
 }
 
-int32_t CParticleSystem::RemoveParticles(const std::vector<uint8_t>& remove)
+int32_t CFluidSystem::RemoveParticles(const std::vector<uint8_t>& remove)
 {
     const int32_t n = Count();
     std::vector<int32_t> newIndex(n, -1);
@@ -104,7 +104,7 @@ int32_t CParticleSystem::RemoveParticles(const std::vector<uint8_t>& remove)
     return n - kept;
 }
 
-int32_t CParticleSystem::DestroyParticlesInShape(const b2Shape& shape, const b2Transform& xf)
+int32_t CFluidSystem::DestroyParticlesInShape(const b2Shape& shape, const b2Transform& xf)
 {
     int32_t inside = 0;
     for (int32_t i = 0; i < Count(); ++i)
@@ -115,12 +115,12 @@ int32_t CParticleSystem::DestroyParticlesInShape(const b2Shape& shape, const b2T
     return inside;
 }
 
-CParticleGroup* CParticleSystem::Slot(int32_t index) const
+CParticleGroup* CFluidSystem::Slot(int32_t index) const
 {
     return index >= 0 && index < static_cast<int32_t>(m_slots.size()) ? m_slots[index] : nullptr;
 }
 
-int32_t CParticleSystem::TakeSlot(CParticleGroup* group)
+int32_t CFluidSystem::TakeSlot(CParticleGroup* group)
 {
     for (size_t i = m_firstFree; i < m_slots.size(); ++i) {
         if (m_slots[i] == nullptr) {
@@ -139,7 +139,7 @@ int32_t CParticleSystem::TakeSlot(CParticleGroup* group)
     return n;
 }
 
-void CParticleSystem::FreeSlot(CParticleGroup* group)
+void CFluidSystem::FreeSlot(CParticleGroup* group)
 {
     if (group->slot >= 0 && group->slot < static_cast<int32_t>(m_slots.size()) && m_slots[group->slot] == group) {
         m_slots[group->slot] = nullptr;
@@ -148,7 +148,7 @@ void CParticleSystem::FreeSlot(CParticleGroup* group)
     group->slot = -1;
 }
 
-void CParticleSystem::ReleaseGroup(CParticleGroup* group)
+void CFluidSystem::ReleaseGroup(CParticleGroup* group)
 {
     FreeSlot(group);
     for (int32_t i = group->first; i < group->last; ++i)
@@ -157,7 +157,7 @@ void CParticleSystem::ReleaseGroup(CParticleGroup* group)
 }
 
 template <typename Accept>
-void CParticleSystem::MakePairsAndTriads(const b2Transform& frame, int32_t first, int32_t last, float strength,
+void CFluidSystem::MakePairsAndTriads(const b2Transform& frame, int32_t first, int32_t last, float strength,
                                          Accept accept)
 {
     // Springs join particles closer than a diameter. Triads cover the fill
@@ -209,7 +209,7 @@ void CParticleSystem::MakePairsAndTriads(const b2Transform& frame, int32_t first
     }
 }
 
-CParticleGroup* CParticleSystem::CreateGroup(const ParticleGroupDef& d)
+CParticleGroup* CFluidSystem::CreateGroup(const ParticleGroupDef& d)
 {
     auto owned = std::make_unique<CParticleGroup>();
     CParticleGroup* group = owned.get();
@@ -260,7 +260,7 @@ CParticleGroup* CParticleSystem::CreateGroup(const ParticleGroupDef& d)
     return group;
 }
 
-void CParticleSystem::Permute(const std::vector<int32_t>& order)
+void CFluidSystem::Permute(const std::vector<int32_t>& order)
 {
     const int32_t n = Count();
     std::vector<int32_t> newIndex(n);
@@ -288,7 +288,7 @@ void CParticleSystem::Permute(const std::vector<int32_t>& order)
     }
 }
 
-void CParticleSystem::RecomputeRanges()
+void CFluidSystem::RecomputeRanges()
 {
     for (auto& g : m_groups) {
         g->first = std::numeric_limits<int32_t>::max();
@@ -305,7 +305,7 @@ void CParticleSystem::RecomputeRanges()
             g->first = g->last = Count();
 }
 
-void CParticleSystem::JoinGroups(CParticleGroup* a, CParticleGroup* b)
+void CFluidSystem::JoinGroups(CParticleGroup* a, CParticleGroup* b)
 {
     if (a == nullptr || b == nullptr || a == b)
         return;
@@ -339,7 +339,7 @@ void CParticleSystem::JoinGroups(CParticleGroup* a, CParticleGroup* b)
     ReleaseGroup(b);
 }
 
-void CParticleSystem::DestroyGroupWithParticles(CParticleGroup* group)
+void CFluidSystem::DestroyGroupWithParticles(CParticleGroup* group)
 {
     if (group == nullptr)
         return;
@@ -350,7 +350,7 @@ void CParticleSystem::DestroyGroupWithParticles(CParticleGroup* group)
     ReleaseGroup(group);
 }
 
-void CParticleSystem::DestroyGroup(CParticleGroup* group)
+void CFluidSystem::DestroyGroup(CParticleGroup* group)
 {
     if (group == nullptr)
         return;
@@ -360,7 +360,7 @@ void CParticleSystem::DestroyGroup(CParticleGroup* group)
     group->groupFlags |= eGroup_WillBeDestroyed;
 }
 
-void CParticleSystem::SweepGroups()
+void CFluidSystem::SweepGroups()
 {
     std::vector<CParticleGroup*> doomed;
     for (auto& g : m_groups) {
@@ -372,7 +372,7 @@ void CParticleSystem::SweepGroups()
         DestroyGroupWithParticles(g);
 }
 
-ParticleGroupStats CParticleSystem::GroupStats(const CParticleGroup& group) const
+ParticleGroupStats CFluidSystem::GroupStats(const CParticleGroup& group) const
 {
     ParticleGroupStats s;
     const float m = ParticleMass();

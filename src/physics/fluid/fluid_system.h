@@ -66,12 +66,15 @@ struct ParticleContact {
     uint32_t flags; ///< both particles' flags
 };
 
-class CParticleSystem {
+/// The world's fluid and soft particles. Named apart from the effect
+/// particle systems' CParticleSystem: two classes of one name let the linker
+/// keep one's members for the other.
+class CFluidSystem {
 public:
-    explicit CParticleSystem(b2World* world);
-    ~CParticleSystem();
-    CParticleSystem(const CParticleSystem&) = delete;
-    CParticleSystem& operator=(const CParticleSystem&) = delete;
+    explicit CFluidSystem(b2World* world);
+    ~CFluidSystem();
+    CFluidSystem(const CFluidSystem&) = delete;
+    CFluidSystem& operator=(const CFluidSystem&) = delete;
 
     int32_t Count() const { return static_cast<int32_t>(flags.size()); }
     /// The count new particles may reach (maximum count, else the cap).

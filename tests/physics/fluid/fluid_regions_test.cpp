@@ -37,7 +37,7 @@ TEST_P(ParticleRegions, RemovesExactlyTheParticlesInside)
 {
     CPhysicsWorld world(kScale, 30);
     Scatter(world);
-    const CParticleSystem& s = world.Particles();
+    const CFluidSystem& s = world.Particles();
     std::vector<int32_t> survivors;
     int32_t inside = 0;
     for (int32_t i = 0; i < s.Count(); ++i) {

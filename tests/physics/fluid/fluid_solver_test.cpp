@@ -47,7 +47,7 @@ struct Tank {
     }
     float KineticEnergy() const
     {
-        const CParticleSystem& s = world.Particles();
+        const CFluidSystem& s = world.Particles();
         float e = 0.0f;
         for (const b2Vec2& v : s.velocities)
             e += 0.5f * s.ParticleMass() * b2Dot(v, v);
@@ -112,7 +112,7 @@ TEST(ParticleSolver, PowderStaysInItsContainer)
 
 // Largest relative change of the distance between any two particles of a
 // group since `before`.
-float ShapeChange(const CParticleSystem& s, const std::vector<b2Vec2>& before, int32_t first, int32_t last)
+float ShapeChange(const CFluidSystem& s, const std::vector<b2Vec2>& before, int32_t first, int32_t last)
 {
     float worst = 0.0f;
     for (int32_t i = first; i < last; ++i)
@@ -127,7 +127,7 @@ float ShapeChange(const CParticleSystem& s, const std::vector<b2Vec2>& before, i
 // How far a group is from its shape in `before`: after the best rigid fit
 // (centres together, best rotation), the root-mean-square displacement as
 // a share of the group's root-mean-square radius.
-float ShapeError(const CParticleSystem& s, const std::vector<b2Vec2>& before, int32_t first, int32_t last)
+float ShapeError(const CFluidSystem& s, const std::vector<b2Vec2>& before, int32_t first, int32_t last)
 {
     int32_t n = last - first;
     b2Vec2 c0(0, 0), c1(0, 0);
@@ -175,7 +175,7 @@ TEST(ParticleSolver, ElasticGroupReturnsToItsShapeAfterAPush)
     world.BeginParticleGroup(eParticle_Elastic, 0, 0, 0, 0, 0, 0, 0, 0xFFFFFF, 1, 1, 0);
     world.SetParticleGroupBox(0.4f, 0.2f);
     int32_t g = world.EndParticleGroup();
-    const CParticleSystem& s = world.Particles();
+    const CFluidSystem& s = world.Particles();
     const CParticleGroup* group = s.Slot(g);
     std::vector<b2Vec2> before(s.positions.begin() + group->first, s.positions.begin() + group->last);
     // Push the right half up and the left half down.
