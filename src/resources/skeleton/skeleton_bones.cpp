@@ -82,7 +82,7 @@ bool CSkeletonInstance::SetBoneState(const char* bone, int32_t map)
 bool SkeletonBones_MapReal(CDS_Map* map, const char* key, float* out)
 {
     RValue name;
-    RValue_SetString(&name, key);
+    RValue_InitString(&name, key);
     const DsMapEntry* entry = map->Find(&name);
     RValue_Free(&name);
     if (entry == nullptr)

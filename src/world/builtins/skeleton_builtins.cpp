@@ -223,7 +223,7 @@ void SkeletonList(RValue* result, int argc, RValue* args, const char* notSkeleto
 void SkeletonListAdd(CDS_List* list, const std::string& text)
 {
     RValue v;
-    RValue_SetString(&v, text.c_str());
+    RValue_InitString(&v, text.c_str());
     list->Add(&v);
     RValue_Free(&v);
 }
