@@ -54,6 +54,17 @@ function(kinet_subsystem name)
   endif()
 endfunction()
 
+# kinet_test_tool(TARGET)
+# The test tools (package builder, assembler) serve the tests: in the
+# sanitizer build they are compiled as test code is, without the checks and
+# line tables (two thirds of their compile time), but still optimised, since
+# every package a test builds goes through them.
+function(kinet_test_tool target)
+  if(KINET_SANITIZE)
+    target_compile_options(${target} PRIVATE -g0 -fno-sanitize=all)
+  endif()
+endfunction()
+
 # kinet_test(NAME [SERIAL gtest-pattern...] [LONG gtest-pattern...] LIBS lib...)
 # Builds every .cpp under tests/NAME (recursively) into kinet_NAME_tests and
 # registers it with CTest as a few shards of its cases.
@@ -84,12 +95,15 @@ function(kinet_test name)
   endif()
   # In the sanitizer build, test code itself is neither optimised nor
   # instrumented: the engine libraries it links and every program a test runs
-  # are, and the checks roughly double the compile time of test code. The
-  # program still runs with the sanitizer runtimes, which test code asks about
-  # through KINET_SANITIZED; a file that must be instrumented itself is given
-  # -fsanitize again as a source property.
+  # are, and the checks roughly double the compile time of test code. Nor does
+  # it carry line tables (a fifth of its compile time): a failing check names
+  # its own file and line, and a sanitizer report still names the test
+  # functions and gives the engine's lines. The program still runs with the
+  # sanitizer runtimes, which test code asks about through KINET_SANITIZED; a
+  # file that must be instrumented itself is given -fsanitize again as a
+  # source property.
   if(KINET_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=all)
+    target_compile_options(${target} PRIVATE -O0 -g0 -fno-sanitize=all)
     target_compile_definitions(${target} PRIVATE KINET_SANITIZED=1)
   endif()
   # The program runs whole, split into shards of its cases (about one per
@@ -106,8 +120,11 @@ function(kinet_test name)
   # The leak checker's walk over the threads' dynamic TLS blocks faults now
   # and then on libraries opened at run time (the checker's own fault: it
   # reads a stale block address, "Tracer caught signal 11"); the games under
-  # test run with that tracking off.
-  set(env "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=intercept_tls_get_addr=0;KINET_BINARY_DIR=${PROJECT_BINARY_DIR};KINET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # test run with that tracking off. The tests' scratch files (the test
+  # framework's TempDir()) go to the build folder, so the suites of two build
+  # folders run at once without writing over each other's files.
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-tmp)
+  set(env "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=intercept_tls_get_addr=0;KINET_BINARY_DIR=${PROJECT_BINARY_DIR};KINET_SOURCE_DIR=${PROJECT_SOURCE_DIR};TEST_TMPDIR=${PROJECT_BINARY_DIR}/test-tmp/")
   set(filter "*")
   if(ARG_SERIAL OR ARG_LONG)
     set(apart ${ARG_SERIAL} ${ARG_LONG})

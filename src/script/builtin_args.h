@@ -274,7 +274,7 @@ public:
     }
 
 private:
-    [[gnu::always_inline]] static int Index(int first, int count)
+    [[gnu::always_inline]] static int Index(int first, [[maybe_unused]] int count)
     {
 #if defined(__GNUC__) && !defined(__clang__)
         if (__builtin_constant_p(first < 0 || first + count > N) && (first < 0 || first + count > N))
