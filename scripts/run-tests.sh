@@ -15,7 +15,10 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 # What the games under test cache (shader translations) stays in the build
 # folder, not in the user's own cache.
 export XDG_CACHE_HOME="$KINET_BUILD_DIR/test-cache"
-jobs="$(nproc)"
+# One entry more than there are cores: many entries spend part of their time
+# waiting on a game's frames, a socket or a timer, and leave their core to
+# the extra one meanwhile.
+jobs=$(( $(nproc) + 1 ))
 temporary="$KINET_BUILD_DIR/Testing/Temporary"
 failed_list="$temporary/LastTestsFailed.log"
 # ctest leaves an earlier run's list in place when nothing fails.
