@@ -114,11 +114,14 @@ uint32_t Colour_HSVToInt(const uint8_t hsv[3])
 
 void Colour_MergeTriple(uint8_t triple[3], uint32_t a, uint32_t b, float t)
 {
+    // Only the weight 1 - t is held in single precision; the products and
+    // their sum are not, so a mix just above a half rounds up (255 x 0.3f is
+    // 76.500003, giving 77).
     float u = 1.0f - t;
     for (int shift = 0, i = 0; i < 3; shift += 8, ++i) {
-        float mixed = static_cast<float>((a >> shift) & 0xFF) * u + static_cast<float>((b >> shift) & 0xFF) * t;
+        double mixed = static_cast<double>((a >> shift) & 0xFF) * u + static_cast<double>((b >> shift) & 0xFF) * t;
         // Round half to even; a t outside 0..1 may wrap the channel.
-        double rounded = std::nearbyint(static_cast<double>(mixed));
+        double rounded = std::nearbyint(mixed);
         int64_t whole = std::isfinite(rounded) && std::fabs(rounded) < 9.0e18 ? static_cast<int64_t>(rounded) : 0;
         triple[i] = static_cast<uint8_t>(whole & 0xFF);
     }

@@ -129,6 +129,7 @@ TEST(Colour, MergeRoundsHalfToEvenAndWraps)
         {"1 and 2 half: 1.5 -> 2", 0x010101, 0x020202, 0.5f, 0x020202},
         {"3 and 4 half: 3.5 -> 4", 0x030303, 0x040404, 0.5f, 0x040404},
         {"2 and 3 half: 2.5 -> 2", 0x020202, 0x030303, 0.5f, 0x020202},
+        {"255 x 0.3f is just above 76.5 -> 77", 0x000000, 0xFFFFFF, 0.3f, 0x4D4D4D},
         {"t 0 keeps a", 0x123456, 0xABCDEF, 0.0f, 0x123456},
         {"t 1 gives b", 0x123456, 0xABCDEF, 1.0f, 0xABCDEF},
         {"per channel", 0x0000FF, 0xFF0000, 0.25f, 0x4000BF},

@@ -235,7 +235,9 @@ std::string PackagePrelude()
          "        else:\n"
          "            x += shift * scale[0]\n"
          "def merge(a, b, t):\n"
-         "    return tuple(int(np.round(np.float32(p) * np.float32(1 - t) + np.float32(q) * np.float32(t))) for p, q in zip(a, b))\n";
+         "    t = np.float32(t)\n"
+         "    u = float(np.float32(1) - t)\n"
+         "    return tuple(int(np.round(p * u + q * float(t))) for p, q in zip(a, b))\n";
     return p.str();
 }
 

@@ -118,7 +118,7 @@ def merge(a, b, t):
     u = F(F(1) - t)
     out = 0
     for shift in (0, 8, 16):
-        mixed = F(F(F((a >> shift) & 0xFF) * u) + F(F((b >> shift) & 0xFF) * t))
+        mixed = ((a >> shift) & 0xFF) * float(u) + ((b >> shift) & 0xFF) * float(t)
         out |= (int(round(float(mixed))) & 0xFF) << shift
     return out
 
