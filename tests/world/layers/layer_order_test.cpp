@@ -88,6 +88,15 @@ const OrderCase kCases[] = {
          r.Place('c', -0.5f);
      },
      "0m[c] 10m[ab]"},
+    // past the integer range a depth keeps its side: the deepest instance
+    // stays behind the others instead of wrapping to the front
+    {"depths_past_the_integer_range_keep_their_side",
+     [](OrderRoom& r) {
+         r.Place('a', 3e9f);
+         r.Place('b', -3e9f);
+         r.Place('c', 0);
+     },
+     "-2147483648m[b] 0m[c] 2147483647m[a]"},
     {"a_package_layer_never_takes_instances_by_depth",
      [](OrderRoom& r) {
          Room_CreateLayer(&r.room, 10);
