@@ -51,7 +51,8 @@ void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, int
 
 /// User primitive: false from Begin when the texture value is refused.
 bool GR_Primitive_Begin(int kind, intptr_t texture);
-void GR_Primitive_Vertex(float x, float y);
+/// False when the primitive is full and the vertex was dropped.
+bool GR_Primitive_Vertex(float x, float y);
 void GR_Primitive_VertexColour(float x, float y, int c, float alpha);
 void GR_Primitive_VertexTexture(float x, float y, float u, float v);
 void GR_Primitive_VertexTextureColour(float x, float y, float u, float v, int c, float alpha);

@@ -21,10 +21,10 @@ struct UserPrimitive {
 };
 UserPrimitive s_prim;
 
-void Add(float x, float y, uint32_t colour, float u, float v, bool textured)
+bool Add(float x, float y, uint32_t colour, float u, float v, bool textured)
 {
     if (s_prim.count > kMaxIndex)
-        return;
+        return false;
     VertexPosColourUV& out = s_prim.store[s_prim.count++];
     out.x = x;
     out.y = y;
@@ -34,6 +34,7 @@ void Add(float x, float y, uint32_t colour, float u, float v, bool textured)
         Texture_MapUV(s_prim.texture, &u, &v);
     out.u = u;
     out.v = v;
+    return true;
 }
 
 }  // namespace
@@ -49,9 +50,9 @@ bool GR_Primitive_Begin(int kind, intptr_t texture)
     return false;
 }
 
-void GR_Primitive_Vertex(float x, float y)
+bool GR_Primitive_Vertex(float x, float y)
 {
-    Add(x, y, GR_GetDrawColourDevice(), 0.0f, 0.0f, false);
+    return Add(x, y, GR_GetDrawColourDevice(), 0.0f, 0.0f, false);
 }
 
 void GR_Primitive_VertexColour(float x, float y, int c, float alpha)

@@ -25,13 +25,44 @@ intptr_t ScriptAction(int32_t script) { return (static_cast<intptr_t>(script) <<
 // A moment count above this is not a timeline a package can hold.
 constexpr uint32_t kMaxMoments = 1u << 20;
 
+// A handler released while a moment runs may be the one running (a moment
+// can clear, replace or delete its own timeline): it is kept until the
+// outermost moment has ended.
+int s_momentsRunning = 0;
+std::vector<CEvent*> s_retired;
+
+void FreeRetired()
+{
+    std::vector<CEvent*> retired;
+    retired.swap(s_retired);
+    for (CEvent* event : retired)
+        delete event;
+}
+
+void RunMoment(CInstance* self, int32_t timeline, int32_t moment)
+{
+    struct Running {
+        Running() { ++s_momentsRunning; }
+        ~Running()
+        {
+            if (--s_momentsRunning == 0)
+                FreeRetired();
+        }
+    } running;
+    PerformTimelineMoment(self, self, timeline, moment);
+}
+
 }  // namespace
 
 CTimeLine::~CTimeLine() { Clear(); }
 
 void CTimeLine::Release(intptr_t action)
 {
-    if (action != 0 && (action & 1) == 0)
+    if (action == 0 || (action & 1) != 0)
+        return;
+    if (s_momentsRunning > 0)
+        s_retired.push_back(reinterpret_cast<CEvent*>(action));
+    else
         delete reinterpret_cast<CEvent*>(action);
 }
 
@@ -102,8 +133,13 @@ void CTimeLine::AppendEvent(int32_t time, CEvent* event)
 
 // ---- Registry ----------------------------------------------------------------------------
 
-void TimeLine_Init() { Slots().Clear(); }
-void TimeLine_Free() { Slots().Clear(); }
+void TimeLine_Init()
+{
+    Slots().Clear();
+    if (s_momentsRunning == 0)
+        FreeRetired();
+}
+void TimeLine_Free() { TimeLine_Init(); }
 bool TimeLine_Prepare() { return true; }
 
 bool TimeLine_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, bool haveCode,
@@ -201,7 +237,7 @@ void HandleTimelines(CRoom* room)
             const double to = speed > 0 ? now : old;
             int32_t first = t->FindFirstAtOrAfter(from), end = t->FindFirstAtOrAfter(to);
             for (int32_t k = first; k < end; ++k) {
-                PerformTimelineMoment(at, at, index, k);
+                RunMoment(at, index, k);
                 // A moment may delete moments or the timeline itself.
                 t = TimeLine_Get(index);
                 if (t == nullptr)
@@ -211,7 +247,7 @@ void HandleTimelines(CRoom* room)
         } else {
             int32_t k = t->FindLastAtOrBefore(old);
             while (k >= 0 && t->GetTime(k) > now) {
-                PerformTimelineMoment(at, at, index, k);
+                RunMoment(at, index, k);
                 t = TimeLine_Get(index);
                 if (t == nullptr)
                     break;

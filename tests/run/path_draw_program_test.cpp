@@ -40,4 +40,22 @@ TEST_F(PathDrawGame, APathIsDrawnWhereAsked)
     EXPECT_EQ(out.find("not available in this build"), std::string::npos) << out;
 }
 
+// A path 8e9 pixels long asks for two billion vertices, of which the
+// primitive keeps its first thousand: drawing it ten times is as quick as
+// drawing a short path, and its start still shows (row 20 from x 10 on).
+TEST_F(PathDrawGame, AVeryLongPathIsDrawnWithoutWalkingItsWholeLength)
+{
+    std::string body = Store("global.s", "surface_create", {"64", "64"}) + Store("global.p", "path_add", {}) +
+                       Do("path_set_closed", {"global.p", "0"}) + Do("path_add_point", {"global.p", "0", "0.5", "100"}) +
+                       Do("path_add_point", {"global.p", "8000000000", "0.5", "100"}) +
+                       Do("surface_set_target", {"global.s"}) + Do("draw_clear", {"0"}) + Do("draw_set_colour", {"255"});
+    for (int i = 0; i < 10; ++i)
+        body += Do("draw_path", {"global.p", "10", "20.5", "0"});
+    body += Do("surface_reset_target") + ShowCall("surface_getpixel", {"global.s", "40", "20"}) +
+            ShowCall("surface_getpixel", {"global.s", "5", "20"});
+    WriteGame(script_lines::RoomCodeGame("LongPathDraw", body));
+    ASSERT_EQ(RunHeadless("", "", 30), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "255\n0\n") << out;
+}
+
 }  // namespace

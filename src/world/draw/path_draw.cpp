@@ -8,23 +8,25 @@
 #include "world/path.h"
 
 // One vertex every 4 pixels of length along the path; the script primitive
-// holds it, so a very long path is cut at the primitive's vertex limit.
+// holds it, so a very long path is cut at the primitive's vertex limit and
+// the positions past it are not computed.
 void Path_Draw(int index, float x, float y, bool absolute)
 {
     const CPath* path = Path_Get(index);
     if (path == nullptr)
         return;
-    int32_t m = static_cast<int32_t>(std::nearbyint(path->GetLength() / 4.0f));
-    if (m <= 0)
+    const double m = std::nearbyint(path->GetLength() / 4.0f);
+    if (!(m >= 1))
         return;
     PathPosition first = path->GetPosition(0);
     float dx = absolute ? 0.0f : x - first.x;
     float dy = absolute ? 0.0f : y - first.y;
     if (!GR_Primitive_Begin(PRIM_LINESTRIP, -1))
         return;
-    for (int32_t i = 0; i <= m; ++i) {
+    for (double i = 0; i <= m; ++i) {
         PathPosition p = path->GetPosition(static_cast<float>(i) / static_cast<float>(m));
-        GR_Primitive_Vertex(p.x + dx, p.y + dy);
+        if (!GR_Primitive_Vertex(p.x + dx, p.y + dy))
+            break;
     }
     GR_Primitive_End();
 }
