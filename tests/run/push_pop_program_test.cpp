@@ -39,4 +39,21 @@ TEST_F(PushPopProgram, StringTableEntryOfZeroPushesTheNullString)
     EXPECT_EQ(out, "0\nafter\n");
 }
 
+// A bool item stores true for any non-zero word, in the operand-first and
+// the value-first form of pop.
+TEST_F(PushPopProgram, PoppedBoolItemStoresTrueForAnyNonZeroWord)
+{
+    // push of a bool constant (type 4) holding 5
+    const std::string pushBool5 = "    .word 0xC0040000 5\n";
+    // pop.i.b into global variable 100000 (flag, the game's only global)
+    const std::string valueFirst = "    .word 0x4542FFFB 0xA00186A0\n";
+    // shows global.flag + 10
+    const std::string showSum = "    push.v global.flag\n    push.d 10\n    conv.d.v\n    add.v.v\n" + std::string(kShow);
+    const std::string code = pushBool5 + "    pop.v.b global.flag\n" + showSum + "    push.d 0\n    pop.v.d global.flag\n" +
+                             pushBool5 + valueFirst + showSum;
+    WriteGame(Game(code));
+    EXPECT_EQ(RunHeadless(), 0);
+    EXPECT_EQ(out, "11\n11\n");
+}
+
 }  // namespace
