@@ -102,13 +102,15 @@ bool CheckOptions(const PackageChunk& chunk, const PackageFacts&, std::string* e
 
 bool CheckStrings(const PackageChunk& chunk, const PackageFacts&, std::string* error)
 {
+    // An entry of 0 is a string the package leaves out: pushing it gives the
+    // null string.
     uint32_t count = 0;
-    if (!Chunk_CheckOffsetList(chunk, 4, false, &count, error))
+    if (!Chunk_CheckOffsetList(chunk, 4, true, &count, error))
         return false;
     ByteView view = chunk.View();
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t off = view.U32(chunk.offset + 4 + 4ull * i);
-        if (view.Text(off + 4ull) == nullptr)
+        if (off != 0 && view.Text(off + 4ull) == nullptr)
             return Chunk_Fail(error, "string %u is not terminated inside the file", i);
     }
     return true;

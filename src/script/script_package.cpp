@@ -55,8 +55,12 @@ void Script_TakePackageTables()
     const GameHeader& h = Game_Header();
     MessageBox_SetCaption(!h.displayName.empty() ? h.displayName.c_str() : h.projectName.c_str());
     s_strings.assign(pkg.stringCount, nullptr);
-    for (uint32_t i = 0; i < pkg.stringCount; ++i)
-        s_strings[i] = v.Text(v.U32(pkg.stringChunk + 4 + 4 * i) + 4);
+    // each entry is the offset of a length word and the text behind it; an
+    // entry of 0 stays null
+    for (uint32_t i = 0; i < pkg.stringCount; ++i) {
+        uint32_t entry = v.U32(pkg.stringChunk + 4 + 4 * i);
+        s_strings[i] = entry != 0 ? v.Text(entry + 4ull) : nullptr;
+    }
     VM_SetPackageStrings(s_strings.data(), static_cast<int32_t>(s_strings.size()));
 }
 

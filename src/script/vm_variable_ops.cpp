@@ -276,9 +276,13 @@ uint8_t* TakePopValue(int32_t type, bool valueFirst, uint8_t* sp, VMExec* ctx, R
 {
     *value = RValue_Unset();
     switch (type) {
-    case VT_DOUBLE: case VT_INT: case VT_BOOL: case VT_VARIABLE: case VT_STRING:
+    case VT_DOUBLE: case VT_INT: case VT_VARIABLE: case VT_STRING:
         value->flags = 0;
         return VM_ToRValue(value, type, sp);
+    case VT_BOOL:
+        // any non-zero item stores true
+        *value = RValue_Bool(VM_Load<int32_t>(sp) != 0);
+        return sp + 4;
     case VT_LONG: {
         int64_t l = VM_Load<int64_t>(sp);
         *value = valueFirst ? RValue_Real(static_cast<double>(l)) : RValue_Int64(l);
