@@ -294,6 +294,8 @@ bool VM_NestedRunEnter()
 
 void VM_NestedRunLeave() { --s_nestedRuns; }
 
+int32_t VM_RunDepth() { return s_nestedRuns; }
+
 void VM_AbortRun(VMExec* ctx)
 {
     ctx->aborted = true;

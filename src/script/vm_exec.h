@@ -253,6 +253,8 @@ int32_t VM_ExtraOperandSize(int32_t type);
 /// unwinds; otherwise pair with VM_NestedRunLeave.
 bool VM_NestedRunEnter();
 void VM_NestedRunLeave();
+/// Runs under way now (0 outside every script run).
+int32_t VM_RunDepth();
 /// Ends an exhaustion of the native stack: the outermost run it abandoned
 /// has ended.
 void VM_EndStackExhaustion();

@@ -27,6 +27,7 @@
 #include "world/object.h"
 #include "world/object_event_lists.h"
 #include "world/outside_events.h"
+#include "world/retire.h"
 #include "world/room.h"
 #include "world/room_physics.h"
 #include "world/room_state.h"
@@ -169,6 +170,8 @@ void RemoveMarkedCurrent()
 
 void ProcessDeferred()
 {
+    // Handlers whose object or timeline went while their code ran.
+    World_FreeRetired();
     if (Instance_PendingObjectChangeCount() > 0)
         Instance_ApplyObjectChanges();
     CRoom* room = Run_GetCurrentRoom();

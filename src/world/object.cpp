@@ -10,6 +10,7 @@
 #include "world/event.h"
 #include "world/instance.h"
 #include "world/object_event_lists.h"
+#include "world/retire.h"
 
 uint32_t g_ObjectHandlerGeneration = 1;
 
@@ -33,12 +34,12 @@ void ResetHandlers(CObject* o)
     Object_HandlersChanged();
     for (int32_t t = 0; t < EVENT_TYPE_COUNT; ++t) {
         for (CEvent* e : o->events[t])
-            delete e;
+            World_Retire(e);
         o->events[t].clear();
         o->events[t].shrink_to_fit();
     }
     for (auto& entry : o->collisionEvents)
-        delete entry.second;
+        World_Retire(entry.second);
     o->collisionEvents.clear();
     o->collisionEvents.shrink_to_fit();
 }
@@ -347,7 +348,8 @@ bool Object_Delete(int32_t index)
         }
     ObjectLists_ForgetObject(index);
     o->Clear();
-    delete o;
+    // the event that called this, or a walk of the objects, may be using it
+    World_Retire(o);
     // children keep their parent index; their pointer must not dangle
     for (CObject* other : Table().objects)
         if (other != nullptr && other->parent == o)
@@ -407,4 +409,5 @@ void Object_FreeAll()
         delete o;
     t.objects.clear();
     t.count = 0;
+    World_FreeRetired();
 }

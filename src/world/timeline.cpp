@@ -10,6 +10,7 @@
 #include "world/instance.h"
 #include "world/instance_registry.h"
 #include "world/resource_slots.h"
+#include "world/retire.h"
 #include "world/room.h"
 
 namespace {
@@ -25,45 +26,15 @@ intptr_t ScriptAction(int32_t script) { return (static_cast<intptr_t>(script) <<
 // A moment count above this is not a timeline a package can hold.
 constexpr uint32_t kMaxMoments = 1u << 20;
 
-// A handler released while a moment runs may be the one running (a moment
-// can clear, replace or delete its own timeline): it is kept until the
-// outermost moment has ended.
-int s_momentsRunning = 0;
-std::vector<CEvent*> s_retired;
-
-void FreeRetired()
-{
-    std::vector<CEvent*> retired;
-    retired.swap(s_retired);
-    for (CEvent* event : retired)
-        delete event;
-}
-
-void RunMoment(CInstance* self, int32_t timeline, int32_t moment)
-{
-    struct Running {
-        Running() { ++s_momentsRunning; }
-        ~Running()
-        {
-            if (--s_momentsRunning == 0)
-                FreeRetired();
-        }
-    } running;
-    PerformTimelineMoment(self, self, timeline, moment);
-}
-
 }  // namespace
 
 CTimeLine::~CTimeLine() { Clear(); }
 
 void CTimeLine::Release(intptr_t action)
 {
-    if (action == 0 || (action & 1) != 0)
-        return;
-    if (s_momentsRunning > 0)
-        s_retired.push_back(reinterpret_cast<CEvent*>(action));
-    else
-        delete reinterpret_cast<CEvent*>(action);
+    // A moment may clear, replace or delete the timeline it runs in.
+    if (action != 0 && (action & 1) == 0)
+        World_Retire(reinterpret_cast<CEvent*>(action));
 }
 
 void CTimeLine::Clear()
@@ -136,8 +107,7 @@ void CTimeLine::AppendEvent(int32_t time, CEvent* event)
 void TimeLine_Init()
 {
     Slots().Clear();
-    if (s_momentsRunning == 0)
-        FreeRetired();
+    World_FreeRetired();
 }
 void TimeLine_Free() { TimeLine_Init(); }
 bool TimeLine_Prepare() { return true; }
@@ -237,7 +207,7 @@ void HandleTimelines(CRoom* room)
             const double to = speed > 0 ? now : old;
             int32_t first = t->FindFirstAtOrAfter(from), end = t->FindFirstAtOrAfter(to);
             for (int32_t k = first; k < end; ++k) {
-                RunMoment(at, index, k);
+                PerformTimelineMoment(at, at, index, k);
                 // A moment may delete moments or the timeline itself.
                 t = TimeLine_Get(index);
                 if (t == nullptr)
@@ -247,7 +217,7 @@ void HandleTimelines(CRoom* room)
         } else {
             int32_t k = t->FindLastAtOrBefore(old);
             while (k >= 0 && t->GetTime(k) > now) {
-                RunMoment(at, index, k);
+                PerformTimelineMoment(at, at, index, k);
                 t = TimeLine_Get(index);
                 if (t == nullptr)
                     break;
