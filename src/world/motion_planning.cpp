@@ -235,7 +235,7 @@ void MPGrid_FreeAll()
 bool MPGrid_ToDsGrid(int32_t grid, int32_t dsGrid)
 {
     CGrid* g = MPGrid_Get(grid);
-    CDS_Grid* d = DsGrid_Lookup(dsGrid);
+    CDS_Grid* d = g_DsGrids.Get(dsGrid);  // a missing one gets this function's own message
     if (g == nullptr || d == nullptr) {
         Error_Report("Invalid source or destination grid", false);
         return false;

@@ -1,6 +1,7 @@
-// The path planners in a running game: a goal or length factor beyond the
-// single-precision range (infinite once read) is refused at once, the path
-// kept as it was, where the walk towards it would never end.
+// The path planners and grids in a running game: a goal or length factor
+// beyond the single-precision range (infinite once read) is refused at once,
+// the path kept as it was, where the walk towards it would never end; a
+// grid copied to a missing ds_grid gets the copy's one message.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +16,16 @@ using script_lines::Show;
 using script_lines::ShowCall;
 using script_lines::Store;
 
-class PlannerGame : public ProgramTest {};
+class PlannerGame : public ProgramTest {
+protected:
+    size_t Count(const std::string& text) const
+    {
+        size_t n = 0;
+        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1))
+            ++n;
+        return n;
+    }
+};
 
 TEST_F(PlannerGame, UnboundedGoalsAndFactorsAreRefused)
 {
@@ -34,6 +44,17 @@ TEST_F(PlannerGame, UnboundedGoalsAndFactorsAreRefused)
               "room rm_a width=200 height=100 code=RoomCode\ninstance rm_a obj_self 32 48\n");
     ASSERT_EQ(RunHeadless("", "", 20), 0) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(out, "0\n1\n0\n1\n0\n1\n0\n1\n32\n48\n1\n3\n");
+}
+
+TEST_F(PlannerGame, CopyToAMissingDsGridReportsOnce)
+{
+    const std::string body = Store("global.g", "mp_grid_create", {"0", "0", "2", "2", "8", "8"}) +
+                             Store("global.d", "ds_grid_create", {"2", "2"}) +
+                             Do("mp_grid_to_ds_grid", {"global.g", "55"}) + Do("mp_grid_to_ds_grid", {"7", "global.d"});
+    WriteGame(script_lines::RoomCodeGame("Planner", body));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(Count("Invalid source or destination grid"), 2u) << out;
+    EXPECT_EQ(Count("ERROR in"), 2u) << out;
 }
 
 }  // namespace
