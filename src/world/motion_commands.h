@@ -19,8 +19,11 @@ RandomPlaceRange Command_RandomPlaceRange(CInstance* instance);
 /// A random free place in the room; the instance stays when `attempts`
 /// tries fail.
 void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap, int32_t attempts = 100);
-/// Wraps the position around the room's edges beyond `margin`.
-void Command_Wrap(CInstance* instance, bool horizontal, bool vertical, double margin);
+/// move_wrap: wraps the position around the room's edges beyond `margin`.
+void Command_MoveWrap(CInstance* instance, bool horizontal, bool vertical, double margin);
+/// The action's wrap: an instance moving out past an edge comes in at the
+/// opposite one, shifted by its scaled sprite size.
+void Command_Wrap(CInstance* instance, bool horizontal, bool vertical);
 /// Whether x and y lie within 0.001 of the grid (a size of 0 or below
 /// passes that axis).
 bool Command_PlaceSnapped(const CInstance* instance, double hsnap, double vsnap);

@@ -235,7 +235,7 @@ void MPGrid_FreeAll()
 bool MPGrid_ToDsGrid(int32_t grid, int32_t dsGrid)
 {
     CGrid* g = MPGrid_Get(grid);
-    CDS_Grid* d = DsGrid_Lookup(dsGrid);
+    CDS_Grid* d = g_DsGrids.Get(dsGrid);  // a missing one gets this function's own message
     if (g == nullptr || d == nullptr) {
         Error_Report("Invalid source or destination grid", false);
         return false;
@@ -321,6 +321,13 @@ bool TryStep(CInstance* inst, float a, float step, int32_t object, bool checkAll
     return true;
 }
 
+// A walk from or to a point that is no finite number never reaches it nor
+// stops moving: the path planners refuse it.
+bool FiniteWalk(const CInstance* inst, float gx, float gy)
+{
+    return std::isfinite(inst->x) && std::isfinite(inst->y) && std::isfinite(gx) && std::isfinite(gy);
+}
+
 struct Saved {
     float x, y, direction;
     explicit Saved(const CInstance* i) : x(i->x), y(i->y), direction(i->direction) {}
@@ -351,7 +358,7 @@ bool MP_LinearStep(CInstance* inst, float gx, float gy, float step, int32_t obje
 
 bool MP_LinearPath(CInstance* inst, CPath* path, float gx, float gy, float step, int32_t object, bool checkAll)
 {
-    if (path == nullptr || !(step > 0))
+    if (path == nullptr || !(step > 0) || !FiniteWalk(inst, gx, gy))
         return false;
     Saved saved(inst);
     path->Clear();
@@ -395,7 +402,8 @@ bool MP_PotentialStep(CInstance* inst, float gx, float gy, float step, int32_t o
 
 bool MP_PotentialPath(CInstance* inst, CPath* path, float gx, float gy, float step, float factor, int32_t object, bool checkAll)
 {
-    if (path == nullptr || factor < 1 || !(step > 0))
+    // Without a finite length limit an unreachable goal is walked for ever.
+    if (path == nullptr || factor < 1 || !(step > 0) || !std::isfinite(factor) || !FiniteWalk(inst, gx, gy))
         return false;
     Saved saved(inst);
     path->Clear();

@@ -111,21 +111,12 @@ BUILTIN(F_ActionMoveStart)
         me->SetPosition(me->xstart, me->ystart);
 }
 
-// An axis whose range is empty (the box at least as large as the room)
-// has no place to draw from: reported, and the instance stays.
 BUILTIN(F_ActionMoveRandom)
 {
     BuiltinReader<2> a(argc, args);
     int32_t hsnap = a.I(0), vsnap = a.I(1);
-    CInstance* me = Action_Self(self);
-    if (me == nullptr)
-        return;
-    RandomPlaceRange r = Command_RandomPlaceRange(me);
-    if (!(r.maxx - r.minx >= 1) || !(r.maxy - r.miny >= 1)) {
-        Error_Report("Cannot move to a random position: the room has no room for the instance.", false);
-        return;
-    }
-    Command_MoveRandom(me, hsnap, vsnap, kRandomPlaceAttempts);
+    if (CInstance* me = Action_Self(self))
+        Command_MoveRandom(me, hsnap, vsnap, kRandomPlaceAttempts);
 }
 
 BUILTIN(F_ActionSnap)
@@ -141,7 +132,7 @@ BUILTIN(F_ActionWrap)
     BuiltinReader<1> a(argc, args);
     int32_t kind = a.I(0);
     if (CInstance* me = Action_Self(self))
-        Command_Wrap(me, kind == 0 || kind == 2, kind == 1 || kind == 2, 0.0);
+        Command_Wrap(me, kind == 0 || kind == 2, kind == 1 || kind == 2);
 }
 
 BUILTIN(F_ActionReverseXdir)

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/random.h"
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
 #include "script/builtin_variables.h"
 #include "world/builtins/game_builtins.h"
 #include "world/collision_queries.h"
@@ -67,7 +69,7 @@ void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap, int32
     }
 }
 
-void Command_Wrap(CInstance* instance, bool horizontal, bool vertical, double margin)
+void Command_MoveWrap(CInstance* instance, bool horizontal, bool vertical, double margin)
 {
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr)
@@ -83,6 +85,30 @@ void Command_Wrap(CInstance* instance, bool horizontal, bool vertical, double ma
         instance->SetPosition(static_cast<float>(wrap(instance->x, room->width)), instance->y);
     if (vertical)
         instance->SetPosition(instance->x, static_cast<float>(wrap(instance->y, room->height)));
+}
+
+void Command_Wrap(CInstance* instance, bool horizontal, bool vertical)
+{
+    CRoom* room = Run_GetCurrentRoom();
+    if (room == nullptr)
+        return;
+    double w = 0, h = 0;
+    if (const CSprite* sprite = Sprite_Get(instance->spriteIndex)) {
+        w = static_cast<double>(sprite->width) * instance->imageXScale;
+        h = static_cast<double>(sprite->height) * instance->imageYScale;
+    }
+    // Only an instance heading out past an edge is brought round.
+    auto wrap = [](double v, double speed, double size, double extent) {
+        if (speed < 0 && v < 0)
+            return size + v + extent;
+        if (speed > 0 && v >= size)
+            return v - size - extent;
+        return v;
+    };
+    if (horizontal)
+        instance->SetPosition(static_cast<float>(wrap(instance->x, instance->hspeed, room->width, w)), instance->y);
+    if (vertical)
+        instance->SetPosition(instance->x, static_cast<float>(wrap(instance->y, instance->vspeed, room->height, h)));
 }
 
 bool Command_PlaceSnapped(const CInstance* instance, double hsnap, double vsnap)
@@ -203,7 +229,7 @@ BUILTIN(F_MoveWrap)
     if (me == nullptr || Run_GetCurrentRoom() == nullptr)
         return;
     bool hor = a.B(0), vert = a.B(1);
-    Command_Wrap(me, hor, vert, a.F(2));
+    Command_MoveWrap(me, hor, vert, a.F(2));
 }
 
 BUILTIN(F_MotionSet)

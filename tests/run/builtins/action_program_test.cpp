@@ -81,7 +81,8 @@ TEST_F(ActionProgram, MotionActionsMoveTheCallingInstance)
              Relative(false) + ShowVar("gravity_direction") + ShowVar("gravity"),
          "280\n0.75\n"},
         {Do("action_set_friction", {"0.5"}) + ShowVar("friction"), "0.50\n"},
-        {Do("action_move_to", {"-10", "50"}) + Do("action_wrap", {"0"}) + ShowVar("x"), "190\n"},
+        {Do("action_set_hspeed", {"-2"}) + Do("action_move_to", {"-10", "50"}) + Do("action_wrap", {"0"}) + ShowVar("x"),
+         "190\n"},
         {Do("action_move_to", {"-10", "-10"}) + Do("action_wrap", {"1"}) + ShowVar("x") + ShowVar("y"), "-10\n90\n"},
         // Snapped to a grid as large as the room, every free place is (0, 0).
         {Do("action_move_random", {"200", "100"}) + ShowVar("x") + ShowVar("y"), "0\n0\n"},
@@ -89,10 +90,12 @@ TEST_F(ActionProgram, MotionActionsMoveTheCallingInstance)
     EXPECT_EQ(Count("Wrong argument to action_move()."), 1u) << out;
 }
 
-TEST_F(ActionProgram, MoveRandomInARoomWithoutSpaceReportsAndStays)
+// A room without spread along an axis gives that axis's low end, as
+// move_random does.
+TEST_F(ActionProgram, MoveRandomInARoomWithoutSpreadTakesTheLowEnd)
 {
-    RunCases({{Do("action_move_random", {"0", "0"}) + ShowVar("x") + ShowVar("y"), "32\n48\n"}}, "", "width=0 height=0");
-    EXPECT_EQ(Count("Cannot move to a random position"), 1u) << out;
+    RunCases({{Do("action_move_random", {"0", "0"}) + ShowVar("x") + ShowVar("y"), "0\n0\n"}}, "", "width=0 height=0");
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
 }
 
 // Frames run: the end-step event shows the position after each motion step

@@ -1,0 +1,60 @@
+// The path planners and grids in a running game: a goal or length factor
+// beyond the single-precision range (infinite once read) is refused at once,
+// the path kept as it was, where the walk towards it would never end; a
+// grid copied to a missing ds_grid gets the copy's one message.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/program_test_util.h"
+#include "run/script_lines.h"
+
+namespace {
+
+using script_lines::Do;
+using script_lines::Show;
+using script_lines::ShowCall;
+using script_lines::Store;
+
+class PlannerGame : public ProgramTest {
+protected:
+    size_t Count(const std::string& text) const
+    {
+        size_t n = 0;
+        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(PlannerGame, UnboundedGoalsAndFactorsAreRefused)
+{
+    const std::string count = ShowCall("path_get_number", {"global.p"});
+    const std::string body =
+        Store("global.p", "path_add") + Do("path_add_point", {"global.p", "1", "2", "100"}) +
+        ShowCall("mp_linear_path", {"global.p", "1e39", "0", "4", "0"}) + count +
+        ShowCall("mp_linear_path_object", {"global.p", "10", "-1e39", "4", "0"}) + count +
+        ShowCall("mp_potential_path", {"global.p", "1e39", "0", "4", "2", "0"}) + count +
+        ShowCall("mp_potential_path", {"global.p", "100", "0", "4", "1e39", "0"}) + count +
+        "    push.v builtin.x\n" + Show() + "    push.v builtin.y\n" + Show() +
+        // A goal in reach is still walked to: (32, 48), (36, 48), (40, 48).
+        ShowCall("mp_linear_path", {"global.p", "40", "48", "4", "0"}) + count;
+    WriteGame("header project=Planner version=15 major=2 order=rm_a\ncode SelfCreate\n" + body +
+              "    exit.i\nend\ncode RoomCode\n    exit.i\nend\nobject obj_self\nevent obj_self create 0 SelfCreate\n"
+              "room rm_a width=200 height=100 code=RoomCode\ninstance rm_a obj_self 32 48\n");
+    ASSERT_EQ(RunHeadless("", "", 20), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "0\n1\n0\n1\n0\n1\n0\n1\n32\n48\n1\n3\n");
+}
+
+TEST_F(PlannerGame, CopyToAMissingDsGridReportsOnce)
+{
+    const std::string body = Store("global.g", "mp_grid_create", {"0", "0", "2", "2", "8", "8"}) +
+                             Store("global.d", "ds_grid_create", {"2", "2"}) +
+                             Do("mp_grid_to_ds_grid", {"global.g", "55"}) + Do("mp_grid_to_ds_grid", {"7", "global.d"});
+    WriteGame(script_lines::RoomCodeGame("Planner", body));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(Count("Invalid source or destination grid"), 2u) << out;
+    EXPECT_EQ(Count("ERROR in"), 2u) << out;
+}
+
+}  // namespace
