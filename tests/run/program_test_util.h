@@ -174,6 +174,14 @@ protected:
                " timeout -k 5 " + std::to_string(seconds) + " '" + KinetProgramPath() + "' -headless -game game.win -output out.txt " +
                args + " >stdout.txt 2>stderr.txt";
     }
+    /// How often `text` occurs in what the game printed.
+    size_t OutCount(const std::string& text) const
+    {
+        size_t n = 0;
+        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1))
+            ++n;
+        return n;
+    }
     /// Whether the run left nothing in its temporary folder's parent.
     bool TempFolderEmpty() const { return std::system(("test -z \"$(ls -A '" + dir + "/tmp')\"").c_str()) == 0; }
 

@@ -52,13 +52,6 @@ protected:
     }
     // The shown values without the reported error blocks.
     std::string Results() const { return WithoutErrorReports(out); }
-    size_t Count(const std::string& text) const
-    {
-        size_t n = 0;
-        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1))
-            ++n;
-        return n;
-    }
 };
 
 TEST_F(ActionProgram, MotionActionsMoveTheCallingInstance)
@@ -87,7 +80,7 @@ TEST_F(ActionProgram, MotionActionsMoveTheCallingInstance)
         // Snapped to a grid as large as the room, every free place is (0, 0).
         {Do("action_move_random", {"200", "100"}) + ShowVar("x") + ShowVar("y"), "0\n0\n"},
     });
-    EXPECT_EQ(Count("Wrong argument to action_move()."), 1u) << out;
+    EXPECT_EQ(OutCount("Wrong argument to action_move()."), 1u) << out;
 }
 
 // A room without spread along an axis gives that axis's low end, as
@@ -139,7 +132,7 @@ TEST_F(ActionProgram, QuestionActionsAnswerOneOrZero)
         {ShowCall("action_if_score", {"0", "0"}), "1\n"},
         {ShowCall("action_cd_present"), "0\n"},
     });
-    EXPECT_EQ(Count("Cannot compare arguments."), 1u) << out;
+    EXPECT_EQ(OutCount("Cannot compare arguments."), 1u) << out;
 }
 
 // The legacy sound layer names missing sounds; the audio engine answers
@@ -150,8 +143,8 @@ TEST_F(ActionProgram, SoundAndCdActions)
                        ShowCall("action_if_sound", {"99"}) + Do("action_cd_play", {"1", "2"}) + Do("action_cd_pause") +
                        ShowCall("action_cd_playing") + ShowCall("action_cd_present");
     RunCases({{body, "0\n0\n0\n"}});
-    EXPECT_EQ(Count("Trying to play non-existing sound."), 2u) << out;
-    EXPECT_EQ(Count("Trying to stop non-existing sound."), 1u) << out;
+    EXPECT_EQ(OutCount("Trying to play non-existing sound."), 2u) << out;
+    EXPECT_EQ(OutCount("Trying to stop non-existing sound."), 1u) << out;
 }
 
 // Replacing needs an existing resource and an existing file; the sprite
@@ -178,8 +171,8 @@ TEST_F(ActionProgram, ReplaceActionsCheckResourceAndFile)
         {add + missingFile + query, "1\n8\n3\n"},
         {replace + query, "4\n2\n3\n"},
     });
-    EXPECT_EQ(Count("Trying to replace non-existing resource."), 3u) << out;
-    EXPECT_EQ(Count("File does not exist."), 1u) << out;
+    EXPECT_EQ(OutCount("Trying to replace non-existing resource."), 3u) << out;
+    EXPECT_EQ(OutCount("File does not exist."), 1u) << out;
 }
 
 // The window and game actions without a desktop: the cursor, full screen,
@@ -266,7 +259,7 @@ TEST_F(ActionProgram, InstanceActionsCreateChangeAndDestroy)
         {Do("action_change_object", {"2", "1"}) + ShowVar("object_index"), "b create\n2\n"},
         {Do("action_kill_object") + Do("action_kill_object") + ShowCall("instance_number", {"2"}), "b destroy\n1\n"},
     }, objects);
-    EXPECT_EQ(Count("Creating instance for non-existing object: 9"), 1u) << out;
+    EXPECT_EQ(OutCount("Creating instance for non-existing object: 9"), 1u) << out;
 }
 
 // obj_w has the no-more-lives (other 6) and no-more-health (other 9) events.
@@ -325,7 +318,7 @@ TEST_F(ActionProgram, WebpageOpensOnlyWebAddresses)
     // The opener runs on its own; give it a moment to write.
     std::system(("for i in 1 2 3 4 5 6 7 8 9 10; do test -s '" + dir + "/opened.txt' && break; sleep 0.2; done").c_str());
     EXPECT_EQ(ReadWholeFile(dir + "/opened.txt"), "https://example.org/a b;c\n");
-    EXPECT_EQ(Count("Failed to open the webpage."), 5u) << out;
+    EXPECT_EQ(OutCount("Failed to open the webpage."), 5u) << out;
 }
 
 // action_webpage opens what url_open opens: a mail address, and a file
@@ -353,7 +346,7 @@ TEST_F(ActionProgram, WebpageOpensMailAndFilesLikeUrlOpen)
         std::remove((dir + "/opened.txt").c_str());
         WriteGame(RoomCodeGame("Web", Do("action_webpage", {"\"" + c.address + "\""})));
         ASSERT_EQ(RunHeadless("PATH='" + bin + "':\"$PATH\""), 0) << ReadWholeFile(dir + "/stderr.txt");
-        EXPECT_EQ(Count("Failed to open the webpage."), c.opened.empty() ? 1u : 0u) << out;
+        EXPECT_EQ(OutCount("Failed to open the webpage."), c.opened.empty() ? 1u : 0u) << out;
         // The opener runs on its own: wait for its line when one is owed (a
         // refused address never starts it).
         std::string opened = ReadWholeFile(dir + "/opened.txt");
@@ -380,9 +373,9 @@ TEST_F(ActionProgram, ParticleActionsWithoutAParticleSystem)
          ""},
         {"    push.s \"still running\"\n    conv.s.v\n" + Show(), "still running\n"},
     });
-    EXPECT_EQ(Count("Particle type slot must be between 0 and 15."), 4u) << out;
-    EXPECT_EQ(Count("Particle emitter slot must be between 0 and 15."), 1u) << out;
-    EXPECT_EQ(Count("The particle emitter must first be created."), 1u) << out;
+    EXPECT_EQ(OutCount("Particle type slot must be between 0 and 15."), 4u) << out;
+    EXPECT_EQ(OutCount("Particle emitter slot must be between 0 and 15."), 1u) << out;
+    EXPECT_EQ(OutCount("The particle emitter must first be created."), 1u) << out;
 }
 
 }  // namespace

@@ -16,16 +16,7 @@ using script_lines::Show;
 using script_lines::ShowCall;
 using script_lines::Store;
 
-class PlannerGame : public ProgramTest {
-protected:
-    size_t Count(const std::string& text) const
-    {
-        size_t n = 0;
-        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1))
-            ++n;
-        return n;
-    }
-};
+class PlannerGame : public ProgramTest {};
 
 TEST_F(PlannerGame, UnboundedGoalsAndFactorsAreRefused)
 {
@@ -53,8 +44,8 @@ TEST_F(PlannerGame, CopyToAMissingDsGridReportsOnce)
                              Do("mp_grid_to_ds_grid", {"global.g", "55"}) + Do("mp_grid_to_ds_grid", {"7", "global.d"});
     WriteGame(script_lines::RoomCodeGame("Planner", body));
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
-    EXPECT_EQ(Count("Invalid source or destination grid"), 2u) << out;
-    EXPECT_EQ(Count("ERROR in"), 2u) << out;
+    EXPECT_EQ(OutCount("Invalid source or destination grid"), 2u) << out;
+    EXPECT_EQ(OutCount("ERROR in"), 2u) << out;
 }
 
 }  // namespace
