@@ -207,8 +207,10 @@ bool Extension_Prepare()
     for (const std::unique_ptr<CExtensionPackage>& p : s_packages)
         if (p != nullptr)
             for (const CExtensionFile& file : p->files) {
+                // Defined as game constants: trimmed, checked, valued from
+                // their text; a bad name is reported and the rest go on.
                 for (const CExtensionConstant& c : file.constants)
-                    Constant_AddString(c.name.c_str(), c.value.c_str());
+                    Constant_DefineGameConstant(c.name.c_str(), c.value.c_str());
                 for (const CExtensionFunction& f : file.functions)
                     s_maxId = std::max(s_maxId, f.id);
             }
