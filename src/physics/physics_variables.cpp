@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "base/game_timing.h"
+#include "core/clock.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
 #include "physics/physics_world.h"
@@ -33,7 +35,14 @@ bool Real(RValue* out, double value)
 }
 
 float Degrees(float radians) { return static_cast<float>(radians * 180.0 / PHYSICS_PI); }
-float StepsPerSecond() { return static_cast<float>(Physics_FramesPerSecond()); }
+// Steps a second for speeds per step: the timing source's rate as it is
+// (fractions too) in games timed by the game speed, else the room speed.
+float StepsPerSecond()
+{
+    if (Game_UsesGameSpeed())
+        return static_cast<float>(Game_Timing().GetFps());
+    return static_cast<float>(Physics_FramesPerSecond());
+}
 float Value(RValue* value) { return static_cast<float>(BuiltinVar_ToDouble(value)); }
 
 // A read of one number of the body alone.

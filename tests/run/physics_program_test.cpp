@@ -233,3 +233,30 @@ TEST_F(SpritePackageTest, InstancesMadeAtADepthGetTheirPhysicsBody)
 }
 
 }  // namespace
+
+namespace {
+
+// Speeds per step count the steps of a game timed by the game speed as the
+// timing source gives them, fractions included: at 12.5 steps a second and
+// 0.1 metres a pixel, 25 pixels a second is 2 a step, and 4 a step is 50 a
+// second.
+TEST_F(PhysicsProgram, SpeedsPerStepUseAFractionalGameSpeedWhole)
+{
+    const std::string set = "    push.d 25\n    pop.v.d builtin.phy_linear_velocity_x\n"
+                            "    push.v builtin.phy_speed_x\n" + Show() +
+                            "    push.d 4\n    pop.v.d builtin.phy_speed_x\n"
+                            "    push.v builtin.phy_linear_velocity_x\n" + Show();
+    WriteGame("header project=PhysicsFps version=15 major=2 order=rm_a\n"
+              "code Ball_Create\n" + Do("game_set_speed", {"12.5", "0"}) +
+              "    call.i physics_fixture_create 0\n    pop.v.v self.f\n" +
+              Do("physics_fixture_set_circle_shape", {"self.f", "8"}) +
+              Do("physics_fixture_set_density", {"self.f", "1"}) + Do("physics_fixture_bind", {"self.f", "-1"}) +
+              "    exit.i\nend\n"
+              "code Ball_Step\n" + set + Do("game_end") + "    exit.i\nend\n"
+              "object obj_ball\nevent obj_ball create 0 Ball_Create\nevent obj_ball step 0 Ball_Step\n"
+              "room rm_a speed=30 physics=1 scale=0.1 gravity_y=0\ninstance rm_a obj_ball 50 50\n");
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "2\n50\n");
+}
+
+}  // namespace
