@@ -2,6 +2,7 @@
 // stubs kept for older games.
 #include <cstring>
 
+#include "audio/audio_host.h"
 #include "audio/audio_sound.h"
 #include "audio/audio_voice.h"
 #include "audio/legacy_sound.h"
@@ -48,11 +49,10 @@ const AssetKind kTypeOrder[] = {
     {10, Shader_Find},
 };
 
-bool SoundExists(int32_t index) { return Sound_Get(index) != nullptr || Audio_GetSound(index) != nullptr; }
-const char* SoundName(int32_t index)
-{
-    return Sound_Get(index) != nullptr ? Sound_GetName(index) : Audio_GetName(index);
-}
+// With the new audio system the sound built-ins answer as its audio_exists
+// (a playing voice counts) and its names; else the legacy sounds answer.
+bool SoundExists(int32_t index) { return Audio_Host().newAudio ? Audio_Exists(index) : Sound_Get(index) != nullptr; }
+const char* SoundName(int32_t index) { return Audio_Host().newAudio ? Audio_GetName(index) : Sound_GetName(index); }
 
 }  // namespace
 

@@ -90,3 +90,31 @@ TEST_F(AudioProgram, MissingStreamedFileIsLoggedWithItsPath)
 }
 
 }  // namespace
+
+namespace {
+
+// With the new audio system a playing voice counts as an existing sound for
+// sound_exists, as audio_exists answers.
+TEST_F(AudioProgram, SoundExistsAsksTheNewAudioSystem)
+{
+    using namespace script_lines;
+    pkgbuild::PackageBuilder base;
+    std::string error;
+    ASSERT_TRUE(pkgbuild::Source_Parse(
+                    RoomCodeGame("NewExists", Store("self.v", "audio_play_sound", {"0", "1", "1"}) +
+                                                  ShowCall("audio_exists", {"self.v"}) + ShowCall("sound_exists", {"self.v"}) +
+                                                  ShowCall("sound_exists", {"0"}) + ShowCall("sound_exists", {"99"})),
+                    base, &error))
+        << error;
+    std::vector<uint8_t> bytes = pkgbuild::Seed_WithAssets(base, {2, true, {}});
+    ASSERT_FALSE(bytes.empty());
+    std::ofstream(dir + "/game.win", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    // The seed package's extension logs its own lines first.
+    const std::string shown = "\n1\n1\n1\n0\n";
+    ASSERT_GE(out.size(), shown.size()) << out;
+    EXPECT_EQ(out.substr(out.size() - shown.size()), shown) << out;
+}
+
+}  // namespace
