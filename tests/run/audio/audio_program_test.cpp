@@ -32,7 +32,20 @@ std::string Game(bool newAudio)
            "    exit.i\nend\nroom rm_a code=RoomCode\n";
 }
 
-class AudioProgram : public ProgramTest {};
+class AudioProgram : public ProgramTest {
+protected:
+    /// Writes a game whose room code is `body`, with the asset seeds' sounds.
+    void WriteGameWithAssets(const std::string& project, const std::string& body)
+    {
+        pkgbuild::PackageBuilder base;
+        std::string error;
+        ASSERT_TRUE(pkgbuild::Source_Parse(script_lines::RoomCodeGame(project, body), base, &error)) << error;
+        std::vector<uint8_t> bytes = pkgbuild::Seed_WithAssets(base, {2, true, {}});
+        ASSERT_FALSE(bytes.empty());
+        std::ofstream(dir + "/game.win", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+};
 
 TEST_F(AudioProgram, EngineAnswersThroughTheNullDevice)
 {
@@ -68,16 +81,8 @@ TEST_F(AudioProgram, FailedLegacySoundAddKeepsItsIndex)
 // and the log names the path it was looked for at.
 TEST_F(AudioProgram, MissingStreamedFileIsLoggedWithItsPath)
 {
-    pkgbuild::PackageBuilder base;
-    std::string error;
     // Sound 3 of the asset seeds is streamed from snd_streamed.ogg, which is not there.
-    ASSERT_TRUE(pkgbuild::Source_Parse(script_lines::RoomCodeGame("StreamPath", script_lines::ShowCall("audio_sound_length", {"3"})),
-                                       base, &error))
-        << error;
-    std::vector<uint8_t> bytes = pkgbuild::Seed_WithAssets(base, {2, true, {}});
-    ASSERT_FALSE(bytes.empty());
-    std::ofstream(dir + "/game.win", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteGameWithAssets("StreamPath", script_lines::ShowCall("audio_sound_length", {"3"}));
     ASSERT_EQ(RunHeadless("", "-debugoutput debug.txt"), 0) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_NE(out.find("\n-1\n"), std::string::npos) << out;
     const std::string log = ReadWholeFile(dir + "/debug.txt");
@@ -89,27 +94,14 @@ TEST_F(AudioProgram, MissingStreamedFileIsLoggedWithItsPath)
     EXPECT_NE(where.find("/snd_streamed.ogg"), std::string::npos) << where;
 }
 
-}  // namespace
-
-namespace {
-
 // With the new audio system a playing voice counts as an existing sound for
 // sound_exists, as audio_exists answers.
 TEST_F(AudioProgram, SoundExistsAsksTheNewAudioSystem)
 {
     using namespace script_lines;
-    pkgbuild::PackageBuilder base;
-    std::string error;
-    ASSERT_TRUE(pkgbuild::Source_Parse(
-                    RoomCodeGame("NewExists", Store("self.v", "audio_play_sound", {"0", "1", "1"}) +
-                                                  ShowCall("audio_exists", {"self.v"}) + ShowCall("sound_exists", {"self.v"}) +
-                                                  ShowCall("sound_exists", {"0"}) + ShowCall("sound_exists", {"99"})),
-                    base, &error))
-        << error;
-    std::vector<uint8_t> bytes = pkgbuild::Seed_WithAssets(base, {2, true, {}});
-    ASSERT_FALSE(bytes.empty());
-    std::ofstream(dir + "/game.win", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteGameWithAssets("NewExists", Store("self.v", "audio_play_sound", {"0", "1", "1"}) + ShowCall("audio_exists", {"self.v"}) +
+                                         ShowCall("sound_exists", {"self.v"}) + ShowCall("sound_exists", {"0"}) +
+                                         ShowCall("sound_exists", {"99"}));
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
     // The seed package's extension logs its own lines first.
     const std::string shown = "\n1\n1\n1\n0\n";
