@@ -8,6 +8,7 @@
 
 namespace {
 const int32_t* s_roomSpeed = nullptr;
+int32_t CurrentRoomSpeed() { return s_roomSpeed != nullptr ? *s_roomSpeed : 30; }
 }  // namespace
 
 CTimingSource& Game_Timing()
@@ -29,4 +30,6 @@ int32_t Game_StepsPerSecondIn(int32_t roomSpeed)
     return fps >= 0 && fps < 2147483648.0 ? static_cast<int32_t>(fps) : 0;
 }
 
-int32_t Game_StepsPerSecond() { return Game_StepsPerSecondIn(s_roomSpeed != nullptr ? *s_roomSpeed : 30); }
+int32_t Game_StepsPerSecond() { return Game_StepsPerSecondIn(CurrentRoomSpeed()); }
+
+double Game_StepRate() { return Game_UsesGameSpeed() ? Game_Timing().GetFps() : CurrentRoomSpeed(); }

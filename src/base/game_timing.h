@@ -22,3 +22,6 @@ void Game_SetRoomSpeed(const int32_t* speed);
 int32_t Game_StepsPerSecond();
 /// The same rule for a room of speed `roomSpeed` that is not yet current.
 int32_t Game_StepsPerSecondIn(int32_t roomSpeed);
+/// The same rule without the truncation: a fractional game speed's rate as
+/// it is (what speeds per step divide by).
+double Game_StepRate();

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "base/game_timing.h"
-#include "core/clock.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
 #include "physics/physics_world.h"
@@ -35,14 +34,8 @@ bool Real(RValue* out, double value)
 }
 
 float Degrees(float radians) { return static_cast<float>(radians * 180.0 / PHYSICS_PI); }
-// Steps a second for speeds per step: the timing source's rate as it is
-// (fractions too) in games timed by the game speed, else the room speed.
-float StepsPerSecond()
-{
-    if (Game_UsesGameSpeed())
-        return static_cast<float>(Game_Timing().GetFps());
-    return static_cast<float>(Physics_FramesPerSecond());
-}
+// Speeds per step divide by the steps a second with their fraction.
+float StepsPerSecond() { return static_cast<float>(Game_StepRate()); }
 float Value(RValue* value) { return static_cast<float>(BuiltinVar_ToDouble(value)); }
 
 // A read of one number of the body alone.

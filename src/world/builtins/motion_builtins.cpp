@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "core/random.h"
-#include "resources/sprite.h"
-#include "resources/sprite_registry.h"
 #include "script/builtin_variables.h"
 #include "world/builtins/game_builtins.h"
 #include "world/collision_queries.h"
@@ -92,11 +90,7 @@ void Command_Wrap(CInstance* instance, bool horizontal, bool vertical)
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr)
         return;
-    double w = 0, h = 0;
-    if (const CSprite* sprite = Sprite_Get(instance->spriteIndex)) {
-        w = static_cast<double>(sprite->width) * instance->imageXScale;
-        h = static_cast<double>(sprite->height) * instance->imageYScale;
-    }
+    const double w = instance->SpriteWidth(), h = instance->SpriteHeight();
     // Only an instance heading out past an edge is brought round.
     auto wrap = [](double v, double speed, double size, double extent) {
         if (speed < 0 && v < 0)
