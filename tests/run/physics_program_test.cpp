@@ -232,10 +232,6 @@ TEST_F(SpritePackageTest, InstancesMadeAtADepthGetTheirPhysicsBody)
     EXPECT_EQ(out, "1\n1\n");
 }
 
-}  // namespace
-
-namespace {
-
 // Speeds per step count the steps of a game timed by the game speed as the
 // timing source gives them, fractions included: at 12.5 steps a second and
 // 0.1 metres a pixel, 25 pixels a second is 2 a step, and 4 a step is 50 a

@@ -6,20 +6,14 @@
 
 #include "package_test_util.h"
 #include "program_test_util.h"
+#include "script_lines.h"
 
 namespace {
 
+using script_lines::RoomCodeGame;
+using script_lines::Show;
+
 class PushPopProgram : public ProgramTest {};
-
-// Room code that shows each line's value, then ends.
-std::string Game(const std::string& code)
-{
-    return "header project=PushPop version=15 major=2 order=rm_a\n"
-           "code RoomCode\n" + code + "    exit.i\nend\n"
-           "room rm_a code=RoomCode\n";
-}
-
-const char* const kShow = "    call.i show_debug_message 1\n    popz.v\n";
 
 // A string table entry of 0 is a string the package leaves out: the package
 // loads, and pushing that string gives the empty (null) string.
@@ -27,9 +21,9 @@ TEST_F(PushPopProgram, StringTableEntryOfZeroPushesTheNullString)
 {
     pkgbuild::PackageBuilder package;
     std::string error;
-    const std::string code = "    push.s \"gone\"\n    conv.s.v\n    call.i string_length 1\n" + std::string(kShow) +
-                             "    push.s \"after\"\n    conv.s.v\n" + kShow;
-    ASSERT_TRUE(pkgbuild::Source_Parse(Game(code), package, &error)) << error;
+    const std::string code = "    push.s \"gone\"\n    conv.s.v\n    call.i string_length 1\n" + Show() +
+                             "    push.s \"after\"\n    conv.s.v\n" + Show();
+    ASSERT_TRUE(pkgbuild::Source_Parse(RoomCodeGame("PushPop", code), package, &error)) << error;
     const int32_t gone = package.AddString("gone");
     std::vector<uint8_t> bytes = package.Build();
     TestPutU32(bytes, TestChunk(bytes, "STRG") + 4 + 4 * static_cast<size_t>(gone), 0);
@@ -48,10 +42,10 @@ TEST_F(PushPopProgram, PoppedBoolItemStoresTrueForAnyNonZeroWord)
     // pop.i.b into global variable 100000 (flag, the game's only global)
     const std::string valueFirst = "    .word 0x4542FFFB 0xA00186A0\n";
     // shows global.flag + 10
-    const std::string showSum = "    push.v global.flag\n    push.d 10\n    conv.d.v\n    add.v.v\n" + std::string(kShow);
+    const std::string showSum = "    push.v global.flag\n    push.d 10\n    conv.d.v\n    add.v.v\n" + Show();
     const std::string code = pushBool5 + "    pop.v.b global.flag\n" + showSum + "    push.d 0\n    pop.v.d global.flag\n" +
                              pushBool5 + valueFirst + showSum;
-    WriteGame(Game(code));
+    WriteGame(RoomCodeGame("PushPop", code));
     EXPECT_EQ(RunHeadless(), 0);
     EXPECT_EQ(out, "11\n11\n");
 }

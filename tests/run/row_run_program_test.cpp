@@ -31,7 +31,6 @@ struct RowCase {
 
 void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
 
-std::string ShowVar(const std::string& variable) { return "    push.v " + variable + "\n" + Show(); }
 std::string ShowText(const std::string& text) { return Push("\"" + text + "\"") + Show(); }
 
 // `body` only for the instance at x == `x`; `label` ends it.

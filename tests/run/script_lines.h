@@ -32,6 +32,9 @@ inline std::string Call(const std::string& fn, const std::vector<std::string>& a
 /// show_debug_message of the value on top of the stack.
 inline std::string Show() { return "    call.i show_debug_message 1\n    popz.v\n"; }
 
+/// show_debug_message of a variable (self., global., builtin., ...).
+inline std::string ShowVar(const std::string& variable) { return "    push.v " + variable + "\n" + Show(); }
+
 /// show_debug_message(fn(args...)).
 inline std::string ShowCall(const std::string& fn, const std::vector<std::string>& args = {}) { return Call(fn, args) + Show(); }
 

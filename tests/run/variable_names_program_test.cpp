@@ -12,6 +12,7 @@ namespace {
 using script_lines::Do;
 using script_lines::Show;
 using script_lines::ShowCall;
+using script_lines::ShowVar;
 
 class VariableNamesProgram : public ProgramTest {
 protected:
@@ -27,9 +28,6 @@ protected:
         return RunHeadless();
     }
 };
-
-// push.v of a variable, shown.
-std::string ShowVar(const std::string& variable) { return "    push.v " + variable + "\n" + Show(); }
 
 TEST_F(VariableNamesProgram, NameBuiltinsReachBuiltinVariables)
 {

@@ -27,7 +27,6 @@ struct Case {
     std::string expected;
 };
 
-std::string ShowVar(const std::string& name) { return "    push.v builtin." + name + "\n" + Show(); }
 std::string Relative(bool on) { return Do("action_set_relative", {on ? "1" : "0"}); }
 
 class ActionProgram : public ProgramTest {
@@ -57,28 +56,28 @@ protected:
 TEST_F(ActionProgram, MotionActionsMoveTheCallingInstance)
 {
     RunCases({
-        {Do("action_move_to", {"100", "50"}) + ShowVar("x") + ShowVar("y"), "100\n50\n"},
-        {Relative(true) + Do("action_move_to", {"5", "-5"}) + Relative(false) + ShowVar("x") + ShowVar("y"), "105\n45\n"},
-        {Do("action_snap", {"16", "16"}) + ShowVar("x") + ShowVar("y"), "112\n48\n"},
-        {Do("action_move_start") + ShowVar("x") + ShowVar("y"), "32\n48\n"},
-        {Do("action_set_motion", {"90", "2"}) + ShowVar("hspeed") + ShowVar("vspeed"), "0\n-2\n"},
-        {Relative(true) + Do("action_set_hspeed", {"3"}) + Relative(false) + ShowVar("hspeed"), "3\n"},
-        {Do("action_reverse_xdir") + Do("action_reverse_ydir") + ShowVar("hspeed") + ShowVar("vspeed"), "-3\n2\n"},
+        {Do("action_move_to", {"100", "50"}) + ShowVar("builtin.x") + ShowVar("builtin.y"), "100\n50\n"},
+        {Relative(true) + Do("action_move_to", {"5", "-5"}) + Relative(false) + ShowVar("builtin.x") + ShowVar("builtin.y"), "105\n45\n"},
+        {Do("action_snap", {"16", "16"}) + ShowVar("builtin.x") + ShowVar("builtin.y"), "112\n48\n"},
+        {Do("action_move_start") + ShowVar("builtin.x") + ShowVar("builtin.y"), "32\n48\n"},
+        {Do("action_set_motion", {"90", "2"}) + ShowVar("builtin.hspeed") + ShowVar("builtin.vspeed"), "0\n-2\n"},
+        {Relative(true) + Do("action_set_hspeed", {"3"}) + Relative(false) + ShowVar("builtin.hspeed"), "3\n"},
+        {Do("action_reverse_xdir") + Do("action_reverse_ydir") + ShowVar("builtin.hspeed") + ShowVar("builtin.vspeed"), "-3\n2\n"},
         // The fifth keypad position alone stops the instance.
-        {Do("action_move", {"\"000010000\"", "5"}) + ShowVar("speed") + ShowVar("direction"), "0\n0\n"},
-        {Do("action_set_motion", {"0", "4"}) + Do("action_move", {"\"000000000\"", "7"}) + ShowVar("speed"), "4\n"},
-        {Do("action_move", {"\"0000000000\"", "1"}) + ShowVar("speed"), "4\n"},
-        {Do("action_move", {"\"000000001\"", "3"}) + ShowVar("direction") + ShowVar("speed"), "45\n3\n"},
-        {Relative(true) + Do("action_move", {"\"000000001\"", "1"}) + Relative(false) + ShowVar("speed"), "4\n"},
+        {Do("action_move", {"\"000010000\"", "5"}) + ShowVar("builtin.speed") + ShowVar("builtin.direction"), "0\n0\n"},
+        {Do("action_set_motion", {"0", "4"}) + Do("action_move", {"\"000000000\"", "7"}) + ShowVar("builtin.speed"), "4\n"},
+        {Do("action_move", {"\"0000000000\"", "1"}) + ShowVar("builtin.speed"), "4\n"},
+        {Do("action_move", {"\"000000001\"", "3"}) + ShowVar("builtin.direction") + ShowVar("builtin.speed"), "45\n3\n"},
+        {Relative(true) + Do("action_move", {"\"000000001\"", "1"}) + Relative(false) + ShowVar("builtin.speed"), "4\n"},
         {Do("action_set_gravity", {"270", "0.5"}) + Relative(true) + Do("action_set_gravity", {"10", "0.25"}) +
-             Relative(false) + ShowVar("gravity_direction") + ShowVar("gravity"),
+             Relative(false) + ShowVar("builtin.gravity_direction") + ShowVar("builtin.gravity"),
          "280\n0.75\n"},
-        {Do("action_set_friction", {"0.5"}) + ShowVar("friction"), "0.50\n"},
-        {Do("action_set_hspeed", {"-2"}) + Do("action_move_to", {"-10", "50"}) + Do("action_wrap", {"0"}) + ShowVar("x"),
+        {Do("action_set_friction", {"0.5"}) + ShowVar("builtin.friction"), "0.50\n"},
+        {Do("action_set_hspeed", {"-2"}) + Do("action_move_to", {"-10", "50"}) + Do("action_wrap", {"0"}) + ShowVar("builtin.x"),
          "190\n"},
-        {Do("action_move_to", {"-10", "-10"}) + Do("action_wrap", {"1"}) + ShowVar("x") + ShowVar("y"), "-10\n90\n"},
+        {Do("action_move_to", {"-10", "-10"}) + Do("action_wrap", {"1"}) + ShowVar("builtin.x") + ShowVar("builtin.y"), "-10\n90\n"},
         // Snapped to a grid as large as the room, every free place is (0, 0).
-        {Do("action_move_random", {"200", "100"}) + ShowVar("x") + ShowVar("y"), "0\n0\n"},
+        {Do("action_move_random", {"200", "100"}) + ShowVar("builtin.x") + ShowVar("builtin.y"), "0\n0\n"},
     });
     EXPECT_EQ(OutCount("Wrong argument to action_move()."), 1u) << out;
 }
@@ -87,7 +86,7 @@ TEST_F(ActionProgram, MotionActionsMoveTheCallingInstance)
 // move_random does.
 TEST_F(ActionProgram, MoveRandomInARoomWithoutSpreadTakesTheLowEnd)
 {
-    RunCases({{Do("action_move_random", {"0", "0"}) + ShowVar("x") + ShowVar("y"), "0\n0\n"}}, "", "width=0 height=0");
+    RunCases({{Do("action_move_random", {"0", "0"}) + ShowVar("builtin.x") + ShowVar("builtin.y"), "0\n0\n"}}, "", "width=0 height=0");
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
 }
 
@@ -95,7 +94,7 @@ TEST_F(ActionProgram, MoveRandomInARoomWithoutSpreadTakesTheLowEnd)
 // and ends the game after the third.
 TEST_F(ActionProgram, MotionActionsAfterSteps)
 {
-    std::string endStep = ShowVar("x") + ShowVar("y") + "    push.v self.n\n    push.d 1\n    conv.d.v\n    add.v.v\n"
+    std::string endStep = ShowVar("builtin.x") + ShowVar("builtin.y") + "    push.v self.n\n    push.d 1\n    conv.d.v\n    add.v.v\n"
                           "    pop.v.v self.n\n    push.v self.n\n    push.d 3\n    conv.d.v\n    set.v.v eq\n"
                           "    bf more\n" + Do("game_end") + "more:\n";
     RunCases({{"    push.d 0\n    pop.v.d self.n\n" + Do("action_move_point", {"62", "88", "5"}),
@@ -181,8 +180,8 @@ TEST_F(ActionProgram, ReplaceActionsCheckResourceAndFile)
 TEST_F(ActionProgram, WindowAndGameActions)
 {
     RunCases({
-        {Do("action_set_cursor", {"-1", "0"}) + ShowVar("cursor_sprite") + ShowCall("window_get_cursor"), "-1\n-1\n"},
-        {Do("action_set_cursor", {"3", "1"}) + ShowVar("cursor_sprite") + ShowCall("window_get_cursor"), "3\n0\n"},
+        {Do("action_set_cursor", {"-1", "0"}) + ShowVar("builtin.cursor_sprite") + ShowCall("window_get_cursor"), "-1\n-1\n"},
+        {Do("action_set_cursor", {"3", "1"}) + ShowVar("builtin.cursor_sprite") + ShowCall("window_get_cursor"), "3\n0\n"},
         {Do("action_fullscreen", {"2"}) + ShowCall("window_get_fullscreen") + Do("action_fullscreen", {"0"}) +
              ShowCall("window_get_fullscreen") + Do("action_fullscreen", {"1"}) + ShowCall("window_get_fullscreen"),
          "1\n0\n0\n"},
@@ -205,14 +204,14 @@ TEST_F(ActionProgram, AlarmsAndTimelines)
              ShowCall("alarm_get", {"1"}),
          "35\n"},
         {Do("action_set_alarm", {"5", "12"}) + ShowCall("alarm_get", {"11"}), "-1\n"},
-        {Do("action_timeline_set", {"0", "4", "1", "1"}) + ShowVar("timeline_index") + ShowVar("timeline_position") +
-             ShowVar("timeline_running") + ShowVar("timeline_loop"),
+        {Do("action_timeline_set", {"0", "4", "1", "1"}) + ShowVar("builtin.timeline_index") + ShowVar("builtin.timeline_position") +
+             ShowVar("builtin.timeline_running") + ShowVar("builtin.timeline_loop"),
          "0\n4\n0\n1\n"},
         {Do("action_timeline_start") + Relative(true) + Do("action_set_timeline_position", {"2"}) +
-             Do("action_set_timeline_speed", {"1"}) + Relative(false) + ShowVar("timeline_running") +
-             ShowVar("timeline_position") + ShowVar("timeline_speed"),
+             Do("action_set_timeline_speed", {"1"}) + Relative(false) + ShowVar("builtin.timeline_running") +
+             ShowVar("builtin.timeline_position") + ShowVar("builtin.timeline_speed"),
          "1\n6\n2\n"},
-        {Do("action_timeline_stop") + ShowVar("timeline_running") + ShowVar("timeline_position"), "0\n0\n"},
+        {Do("action_timeline_stop") + ShowVar("builtin.timeline_running") + ShowVar("builtin.timeline_position"), "0\n0\n"},
     }, "timeline tl_a\n");
 }
 
@@ -238,8 +237,8 @@ TEST_F(ActionProgram, CodeActions)
 TEST_F(ActionProgram, InstanceActionsCreateChangeAndDestroy)
 {
     std::string objects =
-        "code ACreate\n    push.s \"a at\"\n    conv.s.v\n" + Show() + ShowVar("x") + ShowVar("y") + ShowVar("speed") +
-        ShowVar("direction") + "    exit.i\nend\n"
+        "code ACreate\n    push.s \"a at\"\n    conv.s.v\n" + Show() + ShowVar("builtin.x") + ShowVar("builtin.y") + ShowVar("builtin.speed") +
+        ShowVar("builtin.direction") + "    exit.i\nend\n"
         "code BCreate\n    push.s \"b create\"\n    conv.s.v\n" + Show() + "    exit.i\nend\n"
         "code BDestroy\n    push.s \"b destroy\"\n    conv.s.v\n" + Show() + "    exit.i\nend\n"
         "object obj_a\nevent obj_a create 0 ACreate\nobject obj_b\nevent obj_b create 0 BCreate\n"
@@ -256,7 +255,7 @@ TEST_F(ActionProgram, InstanceActionsCreateChangeAndDestroy)
         {ShowCall("action_if_number", {"1", "3", "0"}), "1\n"},
         // obj_self turns into obj_b with events: obj_self has no destroy
         // event, obj_b's create runs; then it destroys itself.
-        {Do("action_change_object", {"2", "1"}) + ShowVar("object_index"), "b create\n2\n"},
+        {Do("action_change_object", {"2", "1"}) + ShowVar("builtin.object_index"), "b create\n2\n"},
         {Do("action_kill_object") + Do("action_kill_object") + ShowCall("instance_number", {"2"}), "b destroy\n1\n"},
     }, objects);
     EXPECT_EQ(OutCount("Creating instance for non-existing object: 9"), 1u) << out;
@@ -271,22 +270,22 @@ TEST_F(ActionProgram, ScoreLivesAndHealthWithTheirEvents)
         "object obj_w\nevent obj_w other 6 NoLives\nevent obj_w other 9 NoHealth\ninstance rm_a obj_w 0 0\n";
     RunCases({
         {Do("action_set_score", {"40"}) + Relative(true) + Do("action_set_score", {"2"}) + Relative(false) +
-             ShowVar("score"),
+             ShowVar("builtin.score"),
          "42\n"},
         {ShowCall("action_if_score", {"42", "0"}) + ShowCall("action_if_score", {"50", "1"}) +
              ShowCall("action_if_score", {"50", "2"}),
          "1\n1\n0\n"},
-        {Do("action_set_life", {"3"}) + Do("action_set_life", {"0"}) + Do("action_set_life", {"0"}) + ShowVar("lives"),
+        {Do("action_set_life", {"3"}) + Do("action_set_life", {"0"}) + Do("action_set_life", {"0"}) + ShowVar("builtin.lives"),
          "no more lives\n0\n"},
         {Do("action_set_life", {"2"}) + Relative(true) + Do("action_set_life", {"-2"}) + Relative(false) +
              ShowCall("action_if_life", {"1", "1"}),
          "no more lives\n1\n"},
         {Do("action_set_health", {"5"}) + Relative(true) + Do("action_set_health", {"-5"}) + Relative(false) +
-             ShowVar("health"),
+             ShowVar("builtin.health"),
          "no more health\n0\n"},
         {Do("action_set_health", {"-1"}) + ShowCall("action_if_health", {"0", "1"}), "1\n"},
-        {Do("action_set_caption", {"1", "\"S: \"", "1", "\"L: \"", "0", "\"H: \""}) + ShowVar("caption_score") +
-             ShowVar("show_lives") + ShowVar("show_health") + ShowVar("caption_health"),
+        {Do("action_set_caption", {"1", "\"S: \"", "1", "\"L: \"", "0", "\"H: \""}) + ShowVar("builtin.caption_score") +
+             ShowVar("builtin.show_lives") + ShowVar("builtin.show_health") + ShowVar("builtin.caption_health"),
          "S: \n1\n0\nH: \n"},
     }, watcher);
 }

@@ -11,16 +11,14 @@
 namespace {
 
 using script_lines::Do;
-using script_lines::Show;
-
-std::string ShowVar(const std::string& name) { return "    push.v builtin." + name + "\n" + Show(); }
+using script_lines::ShowVar;
 
 // Sets the speed component, places the instance and wraps it with `kind`.
 std::string Wrap(const std::string& speedVar, const std::string& speed, const std::string& x, const std::string& y,
                  const std::string& kind)
 {
     return Do("action_set_" + speedVar, {speed}) + Do("action_move_to", {x, y}) + Do("action_wrap", {kind}) +
-           ShowVar("x") + ShowVar("y");
+           ShowVar("builtin.x") + ShowVar("builtin.y");
 }
 
 // The room is 200 x 100; the sprite's origin is its top left.
