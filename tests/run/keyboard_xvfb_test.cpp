@@ -116,4 +116,37 @@ TEST_F(KeyboardOnXvfb, AltEnterStillPressesEnter)
     EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "enter\n");
 }
 
+// Control characters reach the game as characters: Enter, Tab, Escape,
+// Ctrl+A and Backspace each set keyboard_lastchar (13, 9, 27, 1, 8) while
+// keyboard_string ignores all but Backspace, which removes the "c" typed
+// before it ("b" stays). Each key's press shows both; End ends the game.
+TEST_F(KeyboardOnXvfb, ControlKeysArriveAsCharacters)
+{
+    Xvfb server;
+    if (!server.Start())
+        GTEST_SKIP() << "Xvfb is not available";
+    ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing (scripts/setup.sh installs it)";
+    const std::string display = ":" + std::to_string(server.display);
+    std::string step = "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n" +
+                       AtStep(1200, Do("game_end"));
+    std::string shown = "    push.v builtin.keyboard_lastchar\n    call.i ord 1\n" + Show() + "    push.v builtin.keyboard_string\n    call.i string_length 1\n" + Show();
+    std::string game = "header project=Chars display=Chars window=160x120 version=15 major=2 order=rm_a\n"
+                       "code Create\n    push.i 0\n    pop.v.i self.frames\n    exit.i\nend\ncode Step\n" + step +
+                       "    exit.i\nend\ncode Shown\n" + shown + "    exit.i\nend\ncode End\n" + Do("game_end") +
+                       "    exit.i\nend\nobject obj_k\nevent obj_k create 0 Create\nevent obj_k step 0 Step\n"
+                       "event obj_k keypress 35 End\n";
+    for (const char* key : {"13", "9", "27", "65", "8"})
+        game += std::string("event obj_k keypress ") + key + " Shown\n";
+    WriteGame(game + "room rm_a width=160 height=120 speed=60\ninstance rm_a obj_k 0 0\n");
+    std::string run = "cd '" + dir + "' && DISPLAY=" + display +
+                      " SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" + dir +
+                      "/save' timeout 60 '" + KinetProgramPath() + "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+    std::string keys = "DISPLAY=" + display +
+                       " timeout 30 xdotool search --sync --onlyvisible --name '^Chars$' windowfocus --sync key --delay 150 "
+                       "b Return Tab Escape ctrl+a c BackSpace End";
+    int status = std::system((run + " & " + keys + " >/dev/null 2>&1; wait $!").c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "13\n1\n9\n1\n27\n1\n1\n1\n8\n1\n");
+}
+
 }  // namespace

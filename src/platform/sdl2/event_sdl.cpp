@@ -32,6 +32,21 @@ int SideKey(SDL_Scancode sc)
     }
 }
 
+// The character a key press makes beside text input, as the system's key
+// translation gives it: Backspace, Tab, Enter and Escape, and Ctrl with a
+// letter 1 to 26 (text input carries no control characters); 0 for none.
+// With Alt the press is a system key and makes no character.
+uint32_t ControlCharacter(int vk, uint16_t mod)
+{
+    if ((mod & KMOD_ALT) != 0)
+        return 0;
+    if (vk == 8 || vk == 9 || vk == 13 || vk == 27)
+        return static_cast<uint32_t>(vk);
+    if ((mod & KMOD_CTRL) != 0 && vk >= 'A' && vk <= 'Z')
+        return static_cast<uint32_t>(vk - 'A' + 1);
+    return 0;
+}
+
 void Key(const SDL_KeyboardEvent& e, bool down)
 {
     int vk = Keymap_ToVirtualKey(e.keysym.scancode);
@@ -45,9 +60,8 @@ void Key(const SDL_KeyboardEvent& e, bool down)
         s_hooks.keyDown(vk, mods, e.repeat != 0);
         if (side != 0)
             s_hooks.keyDown(side, mods, e.repeat != 0);
-        // Text input carries no control characters; Backspace still makes one.
-        if (vk == 8)
-            s_hooks.character(8);
+        if (uint32_t c = ControlCharacter(vk, e.keysym.mod); c != 0)
+            s_hooks.character(c);
         // Alt+Enter is still a key press for the game; the switch to or from
         // full screen follows it when the game's options allow the switch.
         if ((e.keysym.mod & KMOD_ALT) && vk == 13 && s_allowFullscreenSwitch)
