@@ -110,7 +110,8 @@ bool Graphics_CreateWindow()
     hooks.displayLost = OnDisplayLost;
     Hooks_Install(Window_Hooks(), hooks, "window");
     const GameHeader& h = Game_Header();
-    const std::string& title = !h.displayName.empty() ? h.displayName : h.projectName;
+    // The caption is the display name alone: a package without one has none.
+    const std::string& title = h.displayName;
     if (!Window_Create(h.windowWidth, h.windowHeight, h.infoFlags, title.c_str())) {
         Log_Debug("Failed to create mainwindow\n");
         std::fprintf(stderr, "No window could be made: %s\n", Window_LastError());

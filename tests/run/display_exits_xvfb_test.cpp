@@ -94,7 +94,7 @@ std::string Game(bool drawn, const char* inFrame)
     // Option flag 4: the audio engine that plays buffer sounds.
     std::string extension =
         inFrame != nullptr ? "extension ext_run\nextfile ext_fixture.so kind=1\nextfunction run_command id=0 args=s\n" : "";
-    return "header project=DisplayExit window=160x120 version=15 major=2 order=rm_a\noption flags=4\n" + extension +
+    return "header project=DisplayExit display=DisplayExit window=160x120 version=15 major=2 order=rm_a\noption flags=4\n" + extension +
            "code Create\n" + create + "    exit.i\nend\ncode Draw\n" + draw + "    exit.i\nend\ncode GameEnd\n" +
            script_lines::ShowCall("string", {"\"game end\""}) +
            "    exit.i\nend\nobject obj\nevent obj create 0 Create\nevent obj draw 0 Draw\nevent obj other 3 GameEnd\n"
