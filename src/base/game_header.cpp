@@ -18,6 +18,11 @@ uint32_t GameHeader_RoomOrderOffset(uint8_t v)
     return 128;
 }
 
+int32_t GameHeader_MajorOf(uint8_t version, int32_t stored)
+{
+    return version >= GAME_HEADER_FULL_FIELDS_VERSION ? stored : GAME_HEADER_OLD_FORMAT_MAJOR;
+}
+
 std::string GameHeader_NewerVersionNote(const ByteView& image, uint32_t p, const std::string& path)
 {
     auto line = [&path](const char* which, long met, long newest) {
@@ -29,8 +34,7 @@ std::string GameHeader_NewerVersionNote(const ByteView& image, uint32_t p, const
     uint8_t v = image.data[p + 1];
     if (v > GAME_HEADER_NEWEST_VERSION)
         note += line("format", v, GAME_HEADER_NEWEST_VERSION);
-    // Below format 8 the major version's place is not known to hold it.
-    int32_t major = v >= 8 ? image.I32(p + 44) : 0;
+    int32_t major = v >= GAME_HEADER_FULL_FIELDS_VERSION ? image.I32(p + 44) : 0;
     if (major > GAME_HEADER_NEWEST_MAJOR)
         note += line("major", major, GAME_HEADER_NEWEST_MAJOR);
     return note;
@@ -43,8 +47,6 @@ bool GameHeader_NeededSize(const ByteView& image, uint32_t payload, uint32_t len
     uint8_t v = image.data[payload + 1];
     uint64_t r = GameHeader_RoomOrderOffset(v);
     uint64_t fixed = r + 4;
-    if (v < 8 && fixed < 48)
-        fixed = 48;  // the names and ids up to the major version are read at every version
     if (length < fixed) {
         *needed = fixed;
         return true;
@@ -82,7 +84,8 @@ void GameHeader_ReadEarly(const ByteView& image, uint32_t p, bool inAWindow, boo
     h.debugOff = image.data[p];
     uint8_t v = image.data[p + 1];
     h.configName = TextOrEmpty(image, image.U32(p + 8));
-    h.projectName = TextOrEmpty(image, image.U32(p + 40));
+    if (v >= GAME_HEADER_FULL_FIELDS_VERSION)
+        h.projectName = TextOrEmpty(image, image.U32(p + 40));
     h.gameId = image.I32(p + 20);
     h.externalCallsOff = (v >= 8 && (image.U32(p + 68) & HEADER_NO_EXTERNAL_CALLS) != 0) || subGame || steam;
     if (v >= 10 && image.U32(p + 100) != 0)
@@ -105,12 +108,13 @@ bool GameHeader_ReadFull(const ByteView& image, uint32_t p, bool inAWindow)
     GameHeader& h = s_header;
     h.present = true;
     h.offset = p;
-    h.majorVersion = image.I32(p + 44);
-    h.layers = h.majorVersion >= 2;
     h.version = image.data[p + 1];
+    bool fullFields = h.version >= GAME_HEADER_FULL_FIELDS_VERSION;
+    h.majorVersion = GameHeader_MajorOf(h.version, fullFields ? image.I32(p + 44) : 0);
+    h.layers = h.majorVersion >= 2;
     h.gameId = image.I32(p + 20);
     for (int i = 0; i < 4; ++i)
-        h.guid[i] = image.U32(p + 24 + 4 * i);
+        h.guid[i] = fullFields ? image.U32(p + 24 + 4 * i) : 0;
     h.displayTitle = TextOrEmpty(image, image.U32(p + 4));
     h.lastInstanceId = image.I32(p + 12);
     h.lastTileId = image.I32(p + 16);

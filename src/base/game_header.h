@@ -55,6 +55,14 @@ void GameHeader_Reset();
 /// newer ones are read as these.
 constexpr uint8_t GAME_HEADER_NEWEST_VERSION = 15;
 constexpr int32_t GAME_HEADER_NEWEST_MAJOR = 2;
+/// Below format 8 the room order starts at 36, over the GUID, the project
+/// name and the major version: those fields are not part of that layout, and
+/// the header reads as major version 1 (no layers).
+constexpr uint8_t GAME_HEADER_FULL_FIELDS_VERSION = 8;
+constexpr int32_t GAME_HEADER_OLD_FORMAT_MAJOR = 1;
+/// The major version a header of format `version` carries (`stored` is the
+/// word at offset 44).
+int32_t GameHeader_MajorOf(uint8_t version, int32_t stored);
 /// What to tell the user when the header at `payload` is newer than the
 /// loader knows: one line per version met ("" when it knows both).
 std::string GameHeader_NewerVersionNote(const ByteView& image, uint32_t payload, const std::string& path);

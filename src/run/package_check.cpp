@@ -270,11 +270,12 @@ bool Checker::CheckHeader(const Chunk& c)
     if (c.length < needed)
         return Fail(c, "payload of %u bytes is too short for its version (%llu needed)", c.length,
                     static_cast<unsigned long long>(needed));
+    m_version = m_view.data[c.payload + 1];
+    // the project name's place holds the room order below format 8
     static const uint32_t texts[] = {4, 8, 40};
     for (uint32_t at : texts)
-        if (!m_view.TextOk(m_view.U32(c.payload + at)))
+        if ((at < 40 || m_version >= GAME_HEADER_FULL_FIELDS_VERSION) && !m_view.TextOk(m_view.U32(c.payload + at)))
             return Fail(c, "text offset at +%u is outside the file", at);
-    m_version = m_view.data[c.payload + 1];
     if (m_version >= 10 && !m_view.TextOk(m_view.U32(c.payload + 100)))
         return Fail(c, "display name offset is outside the file");
     m_haveHeader = true;

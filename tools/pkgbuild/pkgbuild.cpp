@@ -495,12 +495,13 @@ std::vector<uint8_t> PackageBuilder::Build() const
             for (int k = 0; k < 3; ++k)
                 w.U32(0);  // transparent, smooth, preload
             w.U32(b.pageEntry);
-            if (header.majorVersion >= 2 && b.tileSize > 0) {
+            const bool layers = GameHeader_MajorOf(header.version, header.majorVersion) >= 2;
+            if (layers && b.tileSize > 0) {
                 // tile set record: size, borders, columns, frames, count,
                 // padding, frame length
                 for (uint32_t v : {2u, uint32_t(b.tileSize), uint32_t(b.tileSize), 0u, 0u, 2u, 0u, 4u, 0u, 0u, 0u})
                     w.U32(v);
-            } else if (header.majorVersion >= 2) {
+            } else if (layers) {
                 w.U32(0);  // no tile set
             }
         });
