@@ -336,9 +336,12 @@ bool SaveGame_Write(IBuffer* buffer)
     const int32_t refusedBefore = RValue_SerialiseRefusals();
     // The older form is kept for every save it can hold, so that such saves
     // stay as they were.
-    const SaveVariables form = AnyRunTimeVariables() ? SaveVariables::NAMED : SaveVariables::BY_NUMBER;
+    const SaveVariables form =
+        AnyRunTimeVariables() || Variable_HasRunTimeGlobals() ? SaveVariables::NAMED : SaveVariables::BY_NUMBER;
     WriteRunState(buffer, form);
     Variable_SaveGlobals(buffer);
+    if (form == SaveVariables::NAMED)
+        Variable_SaveRunTimeGlobals(buffer);
     WriteRooms(buffer, form);
     IO_SaveVirtualButtons(buffer);
     if (RValue_SerialiseRefusals() != refusedBefore) {
@@ -363,7 +366,7 @@ bool SaveGame_Load(IBuffer* buffer)
         return false;
     }
     const int32_t globalsAt = buffer->Position();
-    if (!SkipGlobals(buffer, r)) {
+    if (!SkipGlobals(buffer, r) || (state.form == SaveVariables::NAMED && !Variable_LoadRunTimeGlobals(buffer, false))) {
         Refuse("its global variables do not fit this game");
         return false;
     }
@@ -392,6 +395,8 @@ bool SaveGame_Load(IBuffer* buffer)
     const int32_t end = buffer->Position();
     buffer->Seek(eBufferSeek_Start, globalsAt);
     Variable_LoadGlobals(buffer);
+    if (state.form == SaveVariables::NAMED)
+        Variable_LoadRunTimeGlobals(buffer, true);
     buffer->Seek(eBufferSeek_Start, end);
     ApplyRunState(state);
     ApplyRooms(staged, state.room);

@@ -3,6 +3,7 @@
 // indices + 100,000 into an object's slots (dense, or overflow on demand).
 #include "script/variable_access.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/error_hook.h"
@@ -606,5 +607,82 @@ bool Variable_LoadGlobals(IBuffer* buffer)
     s_globalUsed.assign(static_cast<size_t>(n), 0);
     for (int32_t i = 0; i < n; ++i)
         s_globalUsed[i] = ReadInt(buffer) != 0 ? 1 : 0;
+    return true;
+}
+
+// ---- Globals named at run time in save games ----------------------------------------------
+
+std::vector<NamedSlot> Variable_RunTimeSlots(QVObjectBase* object, int32_t scope, int32_t first)
+{
+    std::vector<NamedSlot> found;
+    auto take = [&](int32_t k, RValue* value) {
+        if (k < first || RValue_Kind(*value) == VALUE_UNSET)
+            return;
+        const int32_t id = VARIABLE_ID_BASE + k;
+        const char* name = Variable_GetNameInScope(nullptr, scope, id);
+        if (Variable_FindInScope(name, scope) == id)
+            found.push_back({k, name, value});
+    };
+    for (int32_t k = first < 0 ? 0 : first; k < object->slotCount; ++k)
+        take(k, &object->slots[k]);
+    object->ForEachOverflow(take);
+    std::sort(found.begin(), found.end(), [](const NamedSlot& a, const NamedSlot& b) { return a.slot < b.slot; });
+    return found;
+}
+
+static std::vector<NamedSlot> RunTimeGlobals()
+{
+    if (g_GlobalObject == nullptr)
+        return {};
+    return Variable_RunTimeSlots(g_GlobalObject, SCOPE_GLOBAL, Variable_PackageGlobalSlotCount());
+}
+
+bool Variable_HasRunTimeGlobals() { return !RunTimeGlobals().empty(); }
+
+void Variable_SaveRunTimeGlobals(IBuffer* buffer)
+{
+    const std::vector<NamedSlot> named = RunTimeGlobals();
+    WriteInt(buffer, static_cast<int32_t>(named.size()));
+    for (const NamedSlot& v : named) {
+        buffer->WriteString(v.name);
+        RValue_Serialise(v.value, buffer);
+    }
+}
+
+bool Variable_LoadRunTimeGlobals(IBuffer* buffer, bool apply)
+{
+    RValue count = RValue_Real(0.0);
+    if (buffer->Read(eBuffer_S32, &count) != 0)
+        return false;
+    const double n = RValue_ToReal(&count);
+    if (!(n >= 0 && n < 2147483648.0))
+        return false;
+    if (apply) {
+        if (g_GlobalObject == nullptr)
+            GlobalObject_Create(g_GlobalSlotCount);
+        // the save replaces every global of this run, those named at run time too
+        for (const NamedSlot& v : RunTimeGlobals()) {
+            RValue_Clear(v.value);
+            *v.value = RValue_Unset();
+        }
+    }
+    for (int64_t k = 0; k < static_cast<int64_t>(n); ++k) {
+        char* text = buffer->ReadString();
+        RValue value = RValue_Undefined();
+        bool ok = text != nullptr && RValue_Deserialise(&value, buffer);
+        if (ok && apply && text[0] != 0) {
+            const int32_t id = Variable_LookupInScope(text, SCOPE_GLOBAL);
+            if (id >= VARIABLE_ID_BASE) {
+                RValue* slot = g_GlobalObject->GetSlotDirect(id - VARIABLE_ID_BASE);
+                RValue_Clear(slot);
+                RValue_Copy(slot, &value);
+            }
+        }
+        RValue_Clear(&value);
+        if (text != nullptr)
+            VM_Free(text);
+        if (!ok)
+            return false;
+    }
     return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/rvalue.h"
 
@@ -90,3 +91,22 @@ int32_t Variable_GlobalUsedLength();
 extern int32_t g_GlobalSlotCount;
 void Variable_SaveGlobals(IBuffer* buffer);
 bool Variable_LoadGlobals(IBuffer* buffer);
+
+/// A set slot of a name made at run time, whose number differs from run to run.
+struct NamedSlot {
+    int32_t slot;
+    const char* name;
+    RValue* value;
+};
+/// The set slots of `object` from `first` on (dense or beyond) whose name in
+/// `scope` leads back to their slot, by slot number.
+std::vector<NamedSlot> Variable_RunTimeSlots(QVObjectBase* object, int32_t scope, int32_t first);
+/// Whether a global named at run time is set.
+bool Variable_HasRunTimeGlobals();
+/// The globals named at run time, for a save game: an s32 count, then each
+/// name (text) and value.
+void Variable_SaveRunTimeGlobals(IBuffer* buffer);
+/// Reads that record; false when it is cut short or damaged. With `apply`
+/// every global named at run time is unset first and each saved name takes
+/// its slot of this run (a new one when this run has not named it yet).
+bool Variable_LoadRunTimeGlobals(IBuffer* buffer, bool apply);

@@ -101,8 +101,9 @@ struct NameTable {
 NameTable s_userNames;
 NameTable s_globalSlots;
 NameTable s_instanceSlots;
-// Instance slots the package numbers; names added at run time come after.
+// Slots the package numbers; names added at run time come after.
 int32_t s_packageInstanceSlots = 0;
+int32_t s_packageGlobalSlots = 0;
 std::vector<CodeLocals> s_codeLocals;
 
 const char kUnknownVariable[] = "<unknown variable>";
@@ -187,6 +188,7 @@ void Variable_InitSlotTables(int32_t globalCount, int32_t instanceCount, int32_t
     s_globalSlots.Assign(static_cast<size_t>(globalCount));
     s_instanceSlots.Assign(static_cast<size_t>(instanceCount));
     s_packageInstanceSlots = instanceCount;
+    s_packageGlobalSlots = globalCount;
 }
 
 int32_t Variable_DefineSlot(const char* name, int32_t scope, int32_t index)
@@ -195,9 +197,11 @@ int32_t Variable_DefineSlot(const char* name, int32_t scope, int32_t index)
         return Variable_BuiltIn_Find(name);
     if (name == nullptr)
         name = "";
-    if (scope == SCOPE_GLOBAL)
+    if (scope == SCOPE_GLOBAL && index >= 0) {
         s_globalSlots.Define(index, name);
-    else if (scope == SCOPE_SELF && index >= 0) {
+        if (index >= s_packageGlobalSlots)
+            s_packageGlobalSlots = index + 1;
+    } else if (scope == SCOPE_SELF && index >= 0) {
         s_instanceSlots.Define(index, name);
         if (index >= s_packageInstanceSlots)
             s_packageInstanceSlots = index + 1;
@@ -218,6 +222,7 @@ int32_t Variable_FindInstanceSlot(const char* name)
 int32_t Variable_GlobalSlotCount() { return static_cast<int32_t>(s_globalSlots.size()); }
 int32_t Variable_InstanceSlotCount() { return static_cast<int32_t>(s_instanceSlots.size()); }
 int32_t Variable_PackageInstanceSlotCount() { return g_SlotVariableMode ? s_packageInstanceSlots : 0; }
+int32_t Variable_PackageGlobalSlotCount() { return g_SlotVariableMode ? s_packageGlobalSlots : 0; }
 
 int32_t Code_FindVariableSlot(QVObjectBase* object, const char* name)
 {
@@ -334,5 +339,6 @@ void Variable_ResetNames()
     s_globalSlots.Assign(0);
     s_instanceSlots.Assign(0);
     s_packageInstanceSlots = 0;
+    s_packageGlobalSlots = 0;
     s_codeLocals.clear();
 }

@@ -43,6 +43,8 @@ int32_t Variable_InstanceSlotCount();
 /// past them belong to names added at run time, whose numbers differ from
 /// run to run.
 int32_t Variable_PackageInstanceSlotCount();
+/// The same for global slots.
+int32_t Variable_PackageGlobalSlotCount();
 /// Reads the package's per-code local-name lists; `image` is the package's
 /// load address (name offsets are relative to it), `size` its byte length.
 /// Returns false for a table that runs past the image or names outside it.

@@ -10,6 +10,7 @@
 #include "core/value_bytes.h"
 #include "core/ibuffer.h"
 #include "resources/skeleton/skeleton_instance.h"
+#include "script/variable_access.h"
 #include "script/variable_list.h"
 #include "script/variable_names.h"
 #include "script/variable_scope.h"
@@ -27,32 +28,10 @@ void CopyValue(RValue* dst, const RValue* src)
     RValue_Copy(dst, src);
 }
 
-struct NamedVariable {
-    int32_t slot;
-    const char* name;
-    RValue* value;
-};
-
-// The variables past the package's slots (dense or beyond) that are set and
-// whose name leads back to their slot, by slot number.
-std::vector<NamedVariable> RunTimeVariables(CInstance* inst)
+// The variables past the package's slots named at run time.
+std::vector<NamedSlot> RunTimeVariables(CInstance* inst)
 {
-    std::vector<NamedVariable> found;
-    const int32_t first = Variable_PackageInstanceSlotCount();
-    auto take = [&](int32_t k, RValue* value) {
-        if (k < first || RValue_Kind(*value) == VALUE_UNSET)
-            return;
-        const int32_t id = VARIABLE_ID_BASE + k;
-        const char* name = Variable_GetNameInScope(nullptr, SCOPE_SELF, id);
-        if (Variable_FindInScope(name, SCOPE_SELF) == id)
-            found.push_back({k, name, value});
-    };
-    for (int32_t k = first; k < inst->slotCount; ++k)
-        take(k, &inst->slots[k]);
-    inst->ForEachOverflow(take);
-    std::sort(found.begin(), found.end(),
-              [](const NamedVariable& a, const NamedVariable& b) { return a.slot < b.slot; });
-    return found;
+    return Variable_RunTimeSlots(inst, SCOPE_SELF, Variable_PackageInstanceSlotCount());
 }
 
 // The slots by number: n values from slot 0 (a count other than the one
@@ -146,9 +125,9 @@ void CInstance::Serialise(IBuffer* buffer, SaveVariables form)
         w.S32(n);
         for (int32_t k = 0; k < n; ++k)
             RValue_Serialise(GetSlotDirect(k), buffer);
-        const std::vector<NamedVariable> named = RunTimeVariables(this);
+        const std::vector<NamedSlot> named = RunTimeVariables(this);
         w.S32(static_cast<int32_t>(named.size()));
-        for (const NamedVariable& v : named) {
+        for (const NamedSlot& v : named) {
             w.Text(v.name);
             RValue_Serialise(v.value, buffer);
         }

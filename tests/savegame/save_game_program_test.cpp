@@ -244,6 +244,38 @@ TEST_F(SaveNamedVariablesProgram, TheSameRunGetsTheVariablesBack)
     EXPECT_EQ(out, "1\n5\n0\n8\n");
 }
 
+// Globals named at run time (variable_global_set of a name the package never
+// uses) come back by name in another run, in both variable layouts: the
+// loading run first names other_made, which takes glob_made's slot and which
+// the save does not hold, so the load leaves it unset.
+TEST_F(SaveNamedVariablesProgram, GlobalsNamedAtRunTimeComeBackInAnotherRun)
+{
+    auto game = [](int version, const std::string& create) {
+        return "header project=SaveGlobals version=" + std::to_string(version) +
+               " major=2 speed=60 game_id=7 order=rm_a\ncode S_Create\n"
+               "    push.i 0\n    conv.i.v\n    pop.v.v global.frame\n" + create + "    exit.i\nend\ncode S_Step\n"
+               "    push.v global.frame\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v global.frame\n"
+               "    push.v global.frame\n    push.i 1\n    conv.i.v\n    set.v.v eq\n    bf later\n" +
+               Call("file_exists", {"\"slot.sav\""}) + "    conv.v.b\n    bt load\n" +
+               Do("variable_global_set", {"\"glob_made\"", "17"}) + "    push.i 5\n    conv.i.v\n    pop.v.v global.pkg\n" +
+               Do("game_save", {"\"slot.sav\""}) + Do("game_end") + "    exit.i\nload:\n" + Do("game_load", {"\"slot.sav\""}) +
+               "    exit.i\nlater:\n" + ShowCall("variable_global_exists", {"\"glob_made\""}) +
+               ShowCall("variable_global_get", {"\"glob_made\""}) + ShowCall("variable_global_exists", {"\"other_made\""}) +
+               "    push.v global.pkg\n" + Show() + Do("game_end") + "    exit.i\nend\n"
+               "object obj_s\nevent obj_s create 0 S_Create\nevent obj_s step 0 S_Step\n"
+               "room rm_a speed=60\ninstance rm_a obj_s 32 48\n";
+    };
+    for (int version : {15, 14}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        std::system(("rm -rf '" + dir + "/save'").c_str());
+        WriteGame(game(version, ""));
+        ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+        WriteGame(game(version, Do("variable_global_set", {"\"other_made\"", "3"})));
+        ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+        EXPECT_EQ(out, "1\n17\n0\n5\n");
+    }
+}
+
 }  // namespace
 
 namespace {
