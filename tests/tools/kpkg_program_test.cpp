@@ -192,6 +192,12 @@ TEST_F(KpkgProgram, RefusalsNameTheirLine)
          head + "code c2\n    push.v builtin.roomwidth\n    popz.v\n    exit.i\nend\nroom rm code=c2\n",
          "kpkg: game.kpkg: line 6: unknown built-in variable roomwidth (in c2): the program has no built-in "
          "variable of that name"},
+        // A script's arguments are built-in variables; the instance's own
+        // variable of that name is never set and fails at run time.
+        {"a script argument read as the instance's",
+         head + "code c2\n    push.v self.argument0\n    popz.v\n    exit.i\nend\nroom rm code=c2\n",
+         "kpkg: game.kpkg: line 6: self.argument0 (in c2) is an instance variable: a script's arguments are "
+         "builtin.argument0"},
         // A second resource of a name would be silently lost or added.
         {"a script declared twice", head + "script scr c1\nscript scr c1\nroom rm code=c1\n",
          "kpkg: game.kpkg: line 6: script 'scr' is defined twice"},

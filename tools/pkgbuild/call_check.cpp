@@ -150,11 +150,18 @@ std::vector<CallFinding> Source_CheckNames(const PackageBuilder& package, const 
                                         std::to_string(call.arguments)});
             }
         }
-        for (const NameUse& use : body.variables)
+        for (const NameUse& use : body.variables) {
             if (use.scope == -6 && !variables(use.name))
                 findings.push_back({use.line, true,
                                     "unknown built-in variable " + use.name + " (in " + body.name +
                                         "): the program has no built-in variable of that name"});
+            // The script's arguments are built-in variables: an instance
+            // variable of their name is never set and fails when read.
+            if (use.scope == -1 && use.name.rfind("argument", 0) == 0 && variables(use.name))
+                findings.push_back({use.line, true,
+                                    "self." + use.name + " (in " + body.name + ") is an instance variable: a script's "
+                                        "arguments are builtin." + use.name});
+        }
     }
     std::stable_sort(findings.begin(), findings.end(),
                      [](const CallFinding& a, const CallFinding& b) { return a.line < b.line; });
