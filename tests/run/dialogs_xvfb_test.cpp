@@ -393,7 +393,7 @@ TEST_F(DialogsOnXvfb, AsyncLoginAndTextDeliverTheirMapsInTurn)
         return lines;
     };
     std::string game =
-        "header project=Dlg version=15 major=2 speed=60 order=rm_a\n"
+        "header project=Dlg display=Dlg version=15 major=2 speed=60 order=rm_a\n"
         "code D_Create\n    push.i 0\n    pop.v.i global.frames\n    push.i 0\n    pop.v.i global.events\n" +
         Call("get_login_async", {"\"ann\"", "\"\""}) + "    pop.v.v global.login\n" +
         Call("get_string_async", {"\"Score?\"", "\"\""}) + "    pop.v.v global.text\n" +
@@ -505,7 +505,7 @@ TEST_F(DialogsOnXvfb, TextInputReadsAtMost4097Units)
     };
     const std::string euro = "\xE2\x82\xAC", pair = "\xF0\x9F\x98\x80";
     std::string game =
-        "header project=Long version=15 major=2 speed=60 order=rm_a\n"
+        "header project=Long display=Long version=15 major=2 speed=60 order=rm_a\n"
         "code D_Create\n    push.i 0\n    pop.v.i global.events\n" +
         ask("get_string", "a", 9000, "") + "    call.i string_length 1\n" + Show() +
         ask("get_string", euro, 4097, "") + "    call.i string_byte_length 1\n" + Show() +
