@@ -53,7 +53,32 @@ std::string AtStep(int n, const std::string& body)
            "\n" + body + label + ":\n";
 }
 
-class KeyboardOnXvfb : public ProgramTest {};
+class KeyboardOnXvfb : public ProgramTest {
+protected:
+    // Lines of a game whose object obj_k counts its steps in self.frames and
+    // ends the game at step `lastStep`, should the keys never come.
+    static std::string CountingObject(int lastStep)
+    {
+        return "code Create\n    push.i 0\n    pop.v.i self.frames\n    exit.i\nend\ncode Step\n"
+               "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n" +
+               AtStep(lastStep, Do("game_end")) +
+               "    exit.i\nend\nobject obj_k\nevent obj_k create 0 Create\nevent obj_k step 0 Step\n";
+    }
+    // Runs the game in a window on `server`'s display and, once the window
+    // titled `title` is shown and has the focus, sends it `keys` (xdotool's
+    // words); true when the game then ended with code 0.
+    bool RunWithKeys(const Xvfb& server, const std::string& title, const std::string& keys)
+    {
+        const std::string display = ":" + std::to_string(server.display);
+        std::string run = "cd '" + dir + "' && DISPLAY=" + display +
+                          " SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" + dir +
+                          "/save' timeout 60 '" + KinetProgramPath() + "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+        std::string send = "DISPLAY=" + display + " timeout 30 xdotool search --sync --onlyvisible --name '^" + title +
+                           "$' windowfocus --sync " + keys;
+        int status = std::system((run + " & " + send + " >/dev/null 2>&1; wait $!").c_str());
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
 
 TEST_F(KeyboardOnXvfb, NumLockIsSetAndReadBack)
 {
@@ -95,24 +120,12 @@ TEST_F(KeyboardOnXvfb, AltEnterStillPressesEnter)
     if (!server.Start())
         GTEST_SKIP() << "Xvfb is not available";
     ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing (scripts/setup.sh installs it)";
-    const std::string display = ":" + std::to_string(server.display);
-    std::string step = "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n" +
-                       AtStep(600, Do("game_end"));
-    WriteGame("header project=AltEnter display=AltEnter window=160x120 version=15 major=2 order=rm_a\noption flags=0x10\n"
-              "code Create\n    push.i 0\n    pop.v.i self.frames\n    exit.i\nend\ncode Step\n" + step +
-              "    exit.i\nend\ncode Pressed\n" + Do("show_debug_message", {"\"enter\""}) + "    exit.i\nend\n"
+    WriteGame("header project=AltEnter display=AltEnter window=160x120 version=15 major=2 order=rm_a\noption flags=0x10\n" +
+              CountingObject(600) + "code Pressed\n" + Do("show_debug_message", {"\"enter\""}) + "    exit.i\nend\n"
               "code Released\n" + Do("game_end") + "    exit.i\nend\n"
-              "object obj_k\nevent obj_k create 0 Create\nevent obj_k step 0 Step\n"
               "event obj_k keypress 13 Pressed\nevent obj_k keyrelease 13 Released\n"
               "room rm_a width=160 height=120 speed=60\ninstance rm_a obj_k 0 0\n");
-    std::string run = "cd '" + dir + "' && DISPLAY=" + display +
-                      " SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" + dir +
-                      "/save' timeout 60 '" + KinetProgramPath() + "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
-    // The keys go to the game's window once it is shown and has the focus.
-    std::string keys = "DISPLAY=" + display +
-                       " timeout 30 xdotool search --sync --onlyvisible --name '^AltEnter$' windowfocus --sync keydown alt key Return keyup alt";
-    int status = std::system((run + " & " + keys + " >/dev/null 2>&1; wait $!").c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir + "/stderr.txt");
+    ASSERT_TRUE(RunWithKeys(server, "AltEnter", "keydown alt key Return keyup alt")) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "enter\n");
 }
 
@@ -126,26 +139,16 @@ TEST_F(KeyboardOnXvfb, ControlKeysArriveAsCharacters)
     if (!server.Start())
         GTEST_SKIP() << "Xvfb is not available";
     ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing (scripts/setup.sh installs it)";
-    const std::string display = ":" + std::to_string(server.display);
-    std::string step = "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n" +
-                       AtStep(1200, Do("game_end"));
-    std::string shown = "    push.v builtin.keyboard_lastchar\n    call.i ord 1\n" + Show() + "    push.v builtin.keyboard_string\n    call.i string_length 1\n" + Show();
-    std::string game = "header project=Chars display=Chars window=160x120 version=15 major=2 order=rm_a\n"
-                       "code Create\n    push.i 0\n    pop.v.i self.frames\n    exit.i\nend\ncode Step\n" + step +
-                       "    exit.i\nend\ncode Shown\n" + shown + "    exit.i\nend\ncode End\n" + Do("game_end") +
-                       "    exit.i\nend\nobject obj_k\nevent obj_k create 0 Create\nevent obj_k step 0 Step\n"
-                       "event obj_k keypress 35 End\n";
+    std::string shown = "    push.v builtin.keyboard_lastchar\n    call.i ord 1\n" + Show() +
+                        "    push.v builtin.keyboard_string\n    call.i string_length 1\n" + Show();
+    std::string game = "header project=Chars display=Chars window=160x120 version=15 major=2 order=rm_a\n" +
+                       CountingObject(1200) + "code Shown\n" + shown + "    exit.i\nend\ncode End\n" + Do("game_end") +
+                       "    exit.i\nend\nevent obj_k keypress 35 End\n";
     for (const char* key : {"13", "9", "27", "65", "8"})
         game += std::string("event obj_k keypress ") + key + " Shown\n";
     WriteGame(game + "room rm_a width=160 height=120 speed=60\ninstance rm_a obj_k 0 0\n");
-    std::string run = "cd '" + dir + "' && DISPLAY=" + display +
-                      " SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" + dir +
-                      "/save' timeout 60 '" + KinetProgramPath() + "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
-    std::string keys = "DISPLAY=" + display +
-                       " timeout 30 xdotool search --sync --onlyvisible --name '^Chars$' windowfocus --sync key --delay 150 "
-                       "b Return Tab Escape ctrl+a c BackSpace End";
-    int status = std::system((run + " & " + keys + " >/dev/null 2>&1; wait $!").c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir + "/stderr.txt");
+    ASSERT_TRUE(RunWithKeys(server, "Chars", "key --delay 150 b Return Tab Escape ctrl+a c BackSpace End"))
+        << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "13\n1\n9\n1\n27\n1\n1\n1\n8\n1\n");
 }
 
