@@ -380,8 +380,12 @@ bool SaveGame_Load(IBuffer* buffer)
         Refuse("its current room is not among its rooms");
         return false;
     }
-    // Only a room change may be pending: a damaged word must not end or restart the game.
-    if (state.pendingRoom != PENDING_NONE && !Room_Exists(state.pendingRoom)) {
+    // The step that saved may have asked for a room change or for the end,
+    // a restart or a stop of the game, which the load asks for again; any
+    // other word is damage and must not reach the room switch.
+    const int32_t pending = state.pendingRoom;
+    if (pending != PENDING_NONE && pending != PENDING_END_GAME && pending != PENDING_RESTART_GAME &&
+        pending != PENDING_STOP && !Room_Exists(pending)) {
         Refuse("its pending room is not a room of this game");
         return false;
     }

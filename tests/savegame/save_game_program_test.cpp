@@ -132,9 +132,9 @@ TEST_F(SaveGameProgram, DamagedOrForeignSavesLeaveTheGameUntouched)
         {"foreign", 8, ""},
         {"garbage", 7, "printf 'not a save' >"},
         // the pending-room word (after marker, game id and room) damaged
-        // into "end the game", "restart the game" and a room that is not there
-        {"pending_end", 7, "printf '\\234\\377\\377\\377' | dd bs=1 seek=12 conv=notrunc status=none of="},
-        {"pending_restart", 7, "printf '\\070\\377\\377\\377' | dd bs=1 seek=12 conv=notrunc status=none of="},
+        // into codes no step asks for (-5, -300) and a room that is not there
+        {"pending_no_code", 7, "printf '\\373\\377\\377\\377' | dd bs=1 seek=12 conv=notrunc status=none of="},
+        {"pending_no_code_300", 7, "printf '\\324\\376\\377\\377' | dd bs=1 seek=12 conv=notrunc status=none of="},
         {"pending_unknown_room", 7, "printf '\\007\\000\\000\\000' | dd bs=1 seek=12 conv=notrunc status=none of="},
     };
     for (const Case& c : cases) {
@@ -154,6 +154,23 @@ TEST_F(SaveGameProgram, DamagedOrForeignSavesLeaveTheGameUntouched)
         ASSERT_EQ(RunHeadless(), 0) << out;
         EXPECT_EQ(out, "1\n1\n99\n0\n1\nchanged\n2\n");
     }
+}
+
+// A save made in the step that asked for the game's end holds that request,
+// and loading it asks for it again: the loading run ends in the frame of the
+// load, its game-end event seeing the loaded global (its step never shows).
+TEST_F(SaveGameProgram, LoadRepeatsTheEndThatWasPendingAtTheSave)
+{
+    WriteGame("header project=SaveEnd version=15 major=2 speed=60 game_id=7 order=rm_a\ncode S_Step\n" +
+              Call("file_exists", {"\"slot.sav\""}) + "    conv.v.b\n    bt load\n"
+              "    push.i 7\n    conv.i.v\n    pop.v.v global.x\n" + Do("game_end") + Do("game_save", {"\"slot.sav\""}) +
+              "    exit.i\nload:\n" + ShowCall("string", {"\"step\""}) + Do("game_load", {"\"slot.sav\""}) +
+              "    exit.i\nend\ncode S_End\n    push.v global.x\n" + Show() + "    exit.i\nend\n"
+              "object obj_s\nevent obj_s step 0 S_Step\nevent obj_s other 3 S_End\nroom rm_a speed=60\ninstance rm_a obj_s 0 0\n");
+    ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "7\n");
+    ASSERT_EQ(RunHeadless("", "", 10), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "step\n7\n");
 }
 
 // Variables named at run time (variable_local_set of a name the package
