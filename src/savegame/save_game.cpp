@@ -92,6 +92,7 @@ private:
 
 struct RunState {
     SaveVariables form = SaveVariables::BY_NUMBER;
+    bool namedGlobals = false;  // the globals named at run time follow the numbered ones
     int32_t gameId = 0;
     int32_t room = -1;
     int32_t pendingRoom = PENDING_NONE;
@@ -110,10 +111,10 @@ struct RunState {
     bool drawEnabled = true;
 };
 
-void WriteRunState(IBuffer* b, SaveVariables form)
+void WriteRunState(IBuffer* b, SaveVariables form, bool namedGlobals)
 {
     const RunGlobals& run = Run_Globals();
-    PutS32(b, form == SaveVariables::NAMED ? SAVEGAME_MARKER_NAMED : SAVEGAME_MARKER);
+    PutS32(b, namedGlobals ? SAVEGAME_MARKER_NAMED_GLOBALS : form == SaveVariables::NAMED ? SAVEGAME_MARKER_NAMED : SAVEGAME_MARKER);
     PutS32(b, Game_Header().gameId);
     PutS32(b, Run_GetCurrentRoomIndex());
     PutS32(b, g_PendingRoomCode);
@@ -136,9 +137,11 @@ void WriteRunState(IBuffer* b, SaveVariables form)
 bool ReadRunState(Reader& r, RunState* s)
 {
     const int32_t marker = r.S32();
-    if ((marker != SAVEGAME_MARKER && marker != SAVEGAME_MARKER_NAMED) || r.failed)
+    if ((marker != SAVEGAME_MARKER && marker != SAVEGAME_MARKER_NAMED && marker != SAVEGAME_MARKER_NAMED_GLOBALS) ||
+        r.failed)
         return false;
-    s->form = marker == SAVEGAME_MARKER_NAMED ? SaveVariables::NAMED : SaveVariables::BY_NUMBER;
+    s->form = marker != SAVEGAME_MARKER ? SaveVariables::NAMED : SaveVariables::BY_NUMBER;
+    s->namedGlobals = marker == SAVEGAME_MARKER_NAMED_GLOBALS;
     s->gameId = r.S32();
     s->room = r.S32();
     s->pendingRoom = r.S32();
@@ -336,11 +339,11 @@ bool SaveGame_Write(IBuffer* buffer)
     const int32_t refusedBefore = RValue_SerialiseRefusals();
     // The older form is kept for every save it can hold, so that such saves
     // stay as they were.
-    const SaveVariables form =
-        AnyRunTimeVariables() || Variable_HasRunTimeGlobals() ? SaveVariables::NAMED : SaveVariables::BY_NUMBER;
-    WriteRunState(buffer, form);
+    const bool namedGlobals = Variable_HasRunTimeGlobals();
+    const SaveVariables form = namedGlobals || AnyRunTimeVariables() ? SaveVariables::NAMED : SaveVariables::BY_NUMBER;
+    WriteRunState(buffer, form, namedGlobals);
     Variable_SaveGlobals(buffer);
-    if (form == SaveVariables::NAMED)
+    if (namedGlobals)
         Variable_SaveRunTimeGlobals(buffer);
     WriteRooms(buffer, form);
     IO_SaveVirtualButtons(buffer);
@@ -366,7 +369,7 @@ bool SaveGame_Load(IBuffer* buffer)
         return false;
     }
     const int32_t globalsAt = buffer->Position();
-    if (!SkipGlobals(buffer, r) || (state.form == SaveVariables::NAMED && !Variable_LoadRunTimeGlobals(buffer, false))) {
+    if (!SkipGlobals(buffer, r) || (state.namedGlobals && !Variable_LoadRunTimeGlobals(buffer, false))) {
         Refuse("its global variables do not fit this game");
         return false;
     }
@@ -399,7 +402,7 @@ bool SaveGame_Load(IBuffer* buffer)
     const int32_t end = buffer->Position();
     buffer->Seek(eBufferSeek_Start, globalsAt);
     Variable_LoadGlobals(buffer);
-    if (state.form == SaveVariables::NAMED)
+    if (state.namedGlobals)
         Variable_LoadRunTimeGlobals(buffer, true);
     buffer->Seek(eBufferSeek_Start, end);
     ApplyRunState(state);

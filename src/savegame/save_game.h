@@ -16,6 +16,9 @@ constexpr int32_t SAVEGAME_MARKER = 851;
 /// Marker of a save game whose instance records also hold the variables
 /// named at run time, by name.
 constexpr int32_t SAVEGAME_MARKER_NAMED = 852;
+/// Marker of a save game of the named form whose global variables are
+/// followed by the globals named at run time, by name.
+constexpr int32_t SAVEGAME_MARKER_NAMED_GLOBALS = 853;
 
 /// Why a save cannot be written now; null when it can. A room with a
 /// physics world cannot be saved.

@@ -660,11 +660,18 @@ bool Variable_LoadRunTimeGlobals(IBuffer* buffer, bool apply)
     if (apply) {
         if (g_GlobalObject == nullptr)
             GlobalObject_Create(g_GlobalSlotCount);
-        // the save replaces every global of this run, those named at run time too
-        for (const NamedSlot& v : RunTimeGlobals()) {
-            RValue_Clear(v.value);
-            *v.value = RValue_Unset();
-        }
+        // the save replaces every global of this run, those named at run time
+        // too: every slot past the package's is unset before the names fill it
+        const int32_t first = Variable_PackageGlobalSlotCount();
+        auto unset = [first](int32_t k, RValue* value) {
+            if (k >= first) {
+                RValue_Clear(value);
+                *value = RValue_Unset();
+            }
+        };
+        for (int32_t k = first; k < g_GlobalObject->slotCount; ++k)
+            unset(k, &g_GlobalObject->slots[k]);
+        g_GlobalObject->ForEachOverflow(unset);
     }
     for (int64_t k = 0; k < static_cast<int64_t>(n); ++k) {
         char* text = buffer->ReadString();

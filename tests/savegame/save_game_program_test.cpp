@@ -262,13 +262,14 @@ TEST_F(SaveNamedVariablesProgram, TheSameRunGetsTheVariablesBack)
 }
 
 // Globals named at run time (variable_global_set of a name the package never
-// uses) come back by name in another run, in both variable layouts: the
-// loading run first names other_made, which takes glob_made's slot and which
-// the save does not hold, so the load leaves it unset.
+// uses) are saved by name (marker 853) and come back by name in another run,
+// in both variable layouts: the loading run first names other_made, which
+// takes glob_made's slot and which the save does not hold, so the load leaves
+// it unset.
 TEST_F(SaveNamedVariablesProgram, GlobalsNamedAtRunTimeComeBackInAnotherRun)
 {
     auto game = [](int version, const std::string& create) {
-        return "header project=SaveGlobals version=" + std::to_string(version) +
+        return "header project=SaveNamed version=" + std::to_string(version) +
                " major=2 speed=60 game_id=7 order=rm_a\ncode S_Create\n"
                "    push.i 0\n    conv.i.v\n    pop.v.v global.frame\n" + create + "    exit.i\nend\ncode S_Step\n"
                "    push.v global.frame\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v global.frame\n"
@@ -287,6 +288,7 @@ TEST_F(SaveNamedVariablesProgram, GlobalsNamedAtRunTimeComeBackInAnotherRun)
         std::system(("rm -rf '" + dir + "/save'").c_str());
         WriteGame(game(version, ""));
         ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+        EXPECT_EQ(Marker(), 853);
         WriteGame(game(version, Do("variable_global_set", {"\"other_made\"", "3"})));
         ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt");
         EXPECT_EQ(out, "1\n17\n0\n5\n");
