@@ -135,6 +135,17 @@ public:
                 s.queue.push_back(buffer);
         });
     }
+    uint32_t AttachedBuffer(uint32_t source) override
+    {
+        uint32_t v = 0;
+        With(source, [&](NullSource& s) {
+            if (s.processed < static_cast<int32_t>(s.queue.size()))
+                v = s.queue[static_cast<size_t>(s.processed)];
+            else if (!s.queue.empty())
+                v = s.queue.back();
+        });
+        return v;
+    }
     void SetLooping(uint32_t source, bool loop) override { With(source, [&](NullSource& s) { s.view.looping = loop; }); }
     void SetGain(uint32_t source, float gain) override
     {
