@@ -355,6 +355,7 @@ TEST_F(KpkgProgram, ArgumentCountsFollowWhatEachBuiltinReads)
         {"physics_particle_get_data_particle", {3}, 2, "3 arguments"},
         {"physics_particle_group_circle", {1}, 2, "1 argument"},
         {"physics_particle_group_box", {2}, 3, "2 arguments"},
+        {"physics_particle_group_polygon", {0}, 1, "0 arguments"},
         {"physics_particle_group_add_point", {2}, 3, "2 arguments"},
         {"qvw_player_run", {2}, 4, "2 arguments"},
         {"show_image", {2}, 3, "2 arguments"},

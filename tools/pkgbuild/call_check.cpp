@@ -77,6 +77,7 @@ const std::vector<CountsRead>& ReadCounts()
         {"physics_particle_get_data_particle", {3}},
         {"physics_particle_group_circle", {1}},
         {"physics_particle_group_box", {2}},
+        {"physics_particle_group_polygon", {0}},
         {"physics_particle_group_add_point", {2}},
         {"qvw_player_run", {2}},
         {"show_image", {2}},
