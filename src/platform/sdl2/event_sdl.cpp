@@ -45,11 +45,9 @@ void Key(const SDL_KeyboardEvent& e, bool down)
         s_hooks.keyDown(vk, mods, e.repeat != 0);
         if (side != 0)
             s_hooks.keyDown(side, mods, e.repeat != 0);
-        // Text input carries no control characters; the keys whose own
-        // character is one still make it: Backspace, and Tab, Enter and
-        // Escape when no Control or Alt changes them.
-        if (vk == 8 || ((vk == 9 || vk == 13 || vk == 27) && (mods & 6) == 0))
-            s_hooks.character(static_cast<uint32_t>(vk));
+        // Text input carries no control characters; Backspace still makes one.
+        if (vk == 8)
+            s_hooks.character(8);
         // Alt+Enter is still a key press for the game; the switch to or from
         // full screen follows it when the game's options allow the switch.
         if ((e.keysym.mod & KMOD_ALT) && vk == 13 && s_allowFullscreenSwitch)
