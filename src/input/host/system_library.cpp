@@ -4,23 +4,21 @@
 #include "input/host/system_library.h"
 
 #include <dlfcn.h>
-#include <link.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace {
 
 bool IsFile(const std::string& path)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
 }
 
 bool InSearchFolders(const char* name)
