@@ -26,19 +26,6 @@ void Audio_SetSyncGroupDebug(int32_t group)
 
 int32_t Audio_DebugFlags() { return static_cast<int32_t>(Overlay_Flags() & (kSourceView | kSyncView)); }
 
-namespace {
-
-// The sound a voice on this source plays; null when none.
-const CAudioSound* SoundOnSource(uint32_t source)
-{
-    for (const CAudioVoice* v : Audio_Voices().voices)
-        if (v != nullptr && v->active && v->Source() == source)
-            return Audio_GetSound(v->soundId);
-    return nullptr;
-}
-
-}  // namespace
-
 std::vector<AudioDebugSource> Audio_DebugSources()
 {
     std::vector<AudioDebugSource> rows;
@@ -50,8 +37,7 @@ std::vector<AudioDebugSource> Audio_DebugSources()
             continue;
         AudioDebugSource row;
         row.source = s;
-        const CAudioSound* sound = SoundOnSource(s);
-        row.buffer = sound != nullptr ? sound->alBuffer : 0;
+        row.buffer = d->AttachedBuffer(s);
         row.processed = d->ProcessedCount(s);
         row.queued = d->QueuedCount(s);
         row.gain = static_cast<int32_t>(d->GetGain(s) * 65536);

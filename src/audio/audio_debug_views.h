@@ -14,7 +14,7 @@ int32_t Audio_DebugFlags();
 /// One playing source of the pool, as the source view shows it.
 struct AudioDebugSource {
     uint32_t source = 0;
-    uint32_t buffer = 0;  ///< the playing sound's device buffer, 0 when none
+    uint32_t buffer = 0;  ///< the buffer the source plays from now, 0 when none
     int32_t processed = 0, queued = 0;
     int32_t gain = 0;  ///< gain x 65536
     uint32_t sampleOffset = 0;

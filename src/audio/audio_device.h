@@ -54,6 +54,9 @@ public:
     virtual bool BufferInfo(uint32_t buffer, AudioBufferInfo* out) = 0;
 
     virtual void SetBuffer(uint32_t source, uint32_t buffer) = 0;
+    /// The buffer the source plays from now: the one set, or the current one
+    /// of its queue; 0 when none.
+    virtual uint32_t AttachedBuffer(uint32_t source) = 0;
     virtual void SetLooping(uint32_t source, bool loop) = 0;
     virtual void SetGain(uint32_t source, float gain) = 0;
     virtual float GetGain(uint32_t source) = 0;

@@ -97,6 +97,26 @@ TEST_F(ExternalCalls, ExternalDefineAndCallFromScripts)
     EXPECT_NE(out.find("LoadLibraryA failed with error code 126"), std::string::npos) << out;
 }
 
+// A name without a folder that the game folder lacks goes to the system's
+// library search: the maths library's cos answers through it. A library
+// found nowhere answers -1 at its definition, with "-ext" too.
+TEST_F(ExternalCalls, BareNameLoadsThroughTheSystemSearch)
+{
+    std::string body = Call("external_define", {"\"libm.so.6\"", "\"cos\"", "0", "0", "1", "0"}) +
+                       "    pop.v.v self.cos\n" + ShowCall("external_call", {"self.cos", "0.5"}) +
+                       ShowCall("external_define", {"\"libkinet_not_there.so.1\"", "\"cos\"", "0", "0", "1", "0"});
+    WriteGame(RoomCodeGame("Ext", body));
+    const struct {
+        const char* args;
+        const char* shown;
+    } cases[] = {{"", "0.88\nLoadLibraryA failed with error code 126\n-1\n"},
+                 {"-ext", "0\nLoadLibraryA failed with error code 126\n-1\n"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(RunHeadless("", c.args), 0) << Stdout();
+        EXPECT_EQ(WithoutErrorReports(out), c.shown) << c.args;
+    }
+}
+
 TEST_F(ExternalCalls, NoExternalCallsWithTheHeaderFlag)
 {
     WriteGame("header project=Ext version=15 major=2 order=rm_a flags=0x1002\ncode RoomCode\n" +

@@ -111,6 +111,32 @@ TEST_F(KeyboardOnXvfb, NumLockIsSetAndReadBack)
     EXPECT_EQ(DisplayNumLock(display), 1);
 }
 
+// A key pressed by the game types its character as a real key does: H then
+// I make the string "hi" and leave i as the last character.
+TEST_F(KeyboardOnXvfb, PressedKeysTypeTheirCharacters)
+{
+    Xvfb server;
+    if (!server.Start())
+        GTEST_SKIP() << "Xvfb is not available";
+    auto press = [](int vk) {
+        return Do("keyboard_key_press", {std::to_string(vk)}) + Do("keyboard_key_release", {std::to_string(vk)});
+    };
+    std::string step = "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n" +
+                       AtStep(2, press(72) + press(73)) +
+                       AtStep(4, "    push.v builtin.keyboard_string\n" + Show() +
+                                     "    push.v builtin.keyboard_lastchar\n    call.i ord 1\n" + Show() + Do("game_end"));
+    WriteGame("header project=TypedKeys window=160x120 version=15 major=2 order=rm_a\ncode Create\n"
+              "    push.i 0\n    pop.v.i self.frames\n    exit.i\nend\ncode Step\n" + step +
+              "    exit.i\nend\nobject obj_k\nevent obj_k create 0 Create\nevent obj_k step 0 Step\n"
+              "room rm_a width=160 height=120 speed=60\ninstance rm_a obj_k 0 0\n");
+    std::string cmd = "cd '" + dir + "' && DISPLAY=:" + std::to_string(server.display) +
+                      " SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" + dir +
+                      "/save' timeout 60 '" + KinetProgramPath() + "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "hi\n105\n");
+}
+
 // Alt+Enter in a game whose options do not switch to full screen on it: the
 // Enter key still reaches the game as a press (the game ends on its release;
 // a step count ends it should the keys never come).

@@ -19,6 +19,7 @@
 #include "base/async_queue.h"
 #include "base/command_line.h"
 #include "base/game_header.h"
+#include "input/host/system_library.h"
 
 namespace {
 
@@ -41,12 +42,18 @@ struct DLLDefinition {
 
 std::vector<std::unique_ptr<DLLDefinition>> s_table;
 
-// Libraries load only from inside the game folder, by absolute path: a name
-// that leaves it (absolute, "..") or a file planted in the writable save area
-// never runs. A ".dll" name also finds the same name ending in ".so".
+// A name without a folder goes to the system's library search unchanged.
+bool SystemSearched(const char* name) { return std::strchr(name, '/') == nullptr && std::strchr(name, '\\') == nullptr; }
+
+// A library loads from inside the game folder, by absolute path, or, named
+// without a folder and not there, through the system's own library search
+// (which looks in no folder the game can write). A name that leaves the game
+// folder (absolute, "..") or a file planted in the writable save area never
+// runs. A ".dll" name also finds the same name ending in ".so" in the game
+// folder.
 std::string ResolveLibrary(const char* name)
 {
-    if (name == nullptr || name[0] == '\0' || LoadSave_GameFolder().empty())
+    if (name == nullptr || name[0] == '\0')
         return std::string();
     std::string candidates[2] = {name, std::string()};
     size_t len = std::strlen(name);
@@ -55,11 +62,11 @@ std::string ResolveLibrary(const char* name)
     for (const std::string& c : candidates) {
         if (c.empty())
             continue;
-        std::string path = LoadSave_BundlePath(c.c_str());
+        std::string path = LoadSave_GameFolder().empty() ? std::string() : LoadSave_BundlePath(c.c_str());
         if (!path.empty() && Path_HasPrefix(path, LoadSave_GameFolder()) && File_Exists(path.c_str()))
             return path;
     }
-    return std::string();
+    return SystemSearched(name) ? std::string(name) : std::string();
 }
 
 void* FindModule(const std::string& path)
@@ -133,10 +140,15 @@ int32_t DLL_Define(const char* dllName, const char* functionName, int32_t, int32
         d->argKinds[i] = argKinds != nullptr && argKinds[i] != 0 ? 1 : 0;
     d->resultIsString = resultIsString;
     std::string path = ResolveLibrary(dllName);
-    // Switched off, the definition is kept without a library: its calls
-    // return real 0 at once.
+    bool inGameFolder = !path.empty() && !SystemSearched(path.c_str());
+    // Switched off, the definition of a library that exists is kept without
+    // loading it: its calls return real 0 at once.
     if (ExternalCallsOff()) {
-        d->path = path.empty() && dllName != nullptr ? dllName : path;
+        if (!inGameFolder && !SystemLibrary_Exists(path.c_str())) {
+            OutputConsole->Output("LoadLibraryA failed with error code %d\n", ERROR_MOD_NOT_FOUND);
+            return -1;
+        }
+        d->path = path;
         return AddDefinition(std::move(d));
     }
     void* module = path.empty() ? nullptr : FindModule(path);
@@ -149,7 +161,9 @@ int32_t DLL_Define(const char* dllName, const char* functionName, int32_t, int32
         if (module == nullptr) {
             const char* why = dlerror();
             DebugConsole->Output("%s\n", why != nullptr ? why : path.c_str());
-            OutputConsole->Output("LoadLibraryA failed with error code %d\n", ERROR_BAD_EXE_FORMAT);
+            bool exists = inGameFolder || SystemLibrary_Exists(path.c_str());
+            OutputConsole->Output("LoadLibraryA failed with error code %d\n",
+                                  exists ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND);
             return -1;
         }
     }

@@ -135,6 +135,17 @@ public:
                 s.queue.push_back(buffer);
         });
     }
+    uint32_t AttachedBuffer(uint32_t source) override
+    {
+        uint32_t v = 0;
+        With(source, [&](NullSource& s) {
+            if (s.processed < static_cast<int32_t>(s.queue.size()))
+                v = s.queue[static_cast<size_t>(s.processed)];
+            else if (!s.queue.empty())
+                v = s.queue.back();
+        });
+        return v;
+    }
     void SetLooping(uint32_t source, bool loop) override { With(source, [&](NullSource& s) { s.view.looping = loop; }); }
     void SetGain(uint32_t source, float gain) override
     {
@@ -217,21 +228,34 @@ public:
         return v;
     }
     void SetSecOffset(uint32_t source, float seconds) override { With(source, [&](NullSource& s) { s.offset = seconds; }); }
+    // Offsets count from the start of the queue, as a mixer's do: buffers
+    // played but not yet unqueued are part of the position.
     float SecOffset(uint32_t source) override
     {
         float v = 0;
-        With(source, [&](NullSource& s) { v = static_cast<float>(s.offset); });
+        With(source, [&](NullSource& s) {
+            if (s.processed >= static_cast<int32_t>(s.queue.size()))
+                return;
+            double played = 0;
+            for (int32_t i = 0; i < s.processed && i < static_cast<int32_t>(s.queue.size()); ++i)
+                played += BufferSeconds(s.queue[static_cast<size_t>(i)]);
+            v = static_cast<float>(played + s.offset);
+        });
         return v;
     }
     int32_t SampleOffset(uint32_t source) override
     {
         int32_t v = 0;
         With(source, [&](NullSource& s) {
-            if (s.processed < static_cast<int32_t>(s.queue.size())) {
-                auto it = m_buffers.find(s.queue[s.processed]);
-                if (it != m_buffers.end())
-                    v = static_cast<int32_t>(s.offset * it->second.info.frequency);
-            }
+            if (s.processed >= static_cast<int32_t>(s.queue.size()))
+                return;
+            auto it = m_buffers.find(s.queue[static_cast<size_t>(s.processed)]);
+            if (it == m_buffers.end())
+                return;
+            int64_t frames = static_cast<int64_t>(s.offset * it->second.info.frequency);
+            for (int32_t i = 0; i < s.processed; ++i)
+                frames += BufferFrames(s.queue[static_cast<size_t>(i)]);
+            v = static_cast<int32_t>(frames);
         });
         return v;
     }
@@ -364,6 +388,17 @@ private:
 
     std::mutex m_lock;
     std::map<uint32_t, NullSource> m_sources;
+    double BufferSeconds(uint32_t buffer) const
+    {
+        auto it = m_buffers.find(buffer);
+        return it == m_buffers.end() ? 0.0 : it->second.Seconds();
+    }
+    int64_t BufferFrames(uint32_t buffer) const
+    {
+        auto it = m_buffers.find(buffer);
+        int32_t frame = it == m_buffers.end() ? 0 : it->second.info.channels * it->second.info.bits / 8;
+        return frame > 0 ? it->second.info.size / frame : 0;
+    }
     std::map<uint32_t, NullBuffer> m_buffers;
     uint32_t m_next = 1;
     int32_t m_error = 0;

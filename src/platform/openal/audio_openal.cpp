@@ -147,6 +147,12 @@ public:
     }
 
     void SetBuffer(uint32_t source, uint32_t buffer) override { s_al.alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer)); }
+    uint32_t AttachedBuffer(uint32_t source) override
+    {
+        ALint v = 0;
+        s_al.alGetSourcei(source, AL_BUFFER, &v);
+        return static_cast<uint32_t>(v);
+    }
     void SetLooping(uint32_t source, bool loop) override { s_al.alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE); }
     void SetGain(uint32_t source, float gain) override { s_al.alSourcef(source, AL_GAIN, gain); }
     float GetGain(uint32_t source) override

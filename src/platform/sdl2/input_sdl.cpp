@@ -19,6 +19,26 @@ bool InputSDL_Init()
 
 bool InputSDL_EventsStarted() { return Sdl_WasInit(SDL_INIT_EVENTS) != 0; }
 
+namespace {
+
+// The character a pressed key types, as the system's translation of a real
+// key gives it: a letter in the case Shift and Caps Lock make, and the
+// layout's own printable character of another key without Shift; 0 for none
+// (Control or Alt held, or a key that types nothing).
+char TypedCharacter(SDL_Keycode sym, Uint16 mod)
+{
+    if ((mod & (KMOD_CTRL | KMOD_ALT)) != 0)
+        return 0;
+    bool shift = (mod & KMOD_SHIFT) != 0;
+    if (sym >= 'a' && sym <= 'z')
+        return static_cast<char>(shift != ((mod & KMOD_CAPS) != 0) ? sym - 'a' + 'A' : sym);
+    if (sym >= ' ' && sym < 127 && !shift)
+        return static_cast<char>(sym);
+    return 0;
+}
+
+}  // namespace
+
 bool InputSDL_PushKey(int32_t vk, bool down)
 {
     int scancode = Keymap_ToScancode(vk);
@@ -30,7 +50,16 @@ bool InputSDL_PushKey(int32_t vk, bool down)
     e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
     e.key.keysym.sym = Sdl_Api().GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
     e.key.keysym.mod = static_cast<Uint16>(Sdl_Api().GetModState());
-    return Sdl_Api().PushEvent(&e) == 1;
+    if (Sdl_Api().PushEvent(&e) != 1)
+        return false;
+    // A pressed key also types its character, as a real key's does.
+    char typed = down ? TypedCharacter(e.key.keysym.sym, e.key.keysym.mod) : 0;
+    if (typed == 0)
+        return true;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.text[0] = typed;
+    return Sdl_Api().PushEvent(&text) == 1;
 }
 
 bool InputSDL_KeyDirect(int32_t vk)
