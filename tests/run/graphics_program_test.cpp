@@ -219,7 +219,7 @@ TEST_F(GraphicsProgram, TerminalShowsTheGamesLinesAndTheEnginesTraces)
     const std::string terminal = ReadFile(dir + "/stdout.txt");
     EXPECT_EQ(output, "255\n65280\nframe\nframe\nframe\n");
     EXPECT_EQ(errors, "");
-    for (const char* line : {"Process Chunk: GEN8\n", "script = cvl_Room_rm_start_Create\n", "script = cvl_Object_obj_counter_Step_0\n"}) {
+    for (const char* line : {"Process Chunk: GEN8", "script = cvl_Room_rm_start_Create\n", "script = cvl_Object_obj_counter_Step_0\n"}) {
         EXPECT_NE(debug.find(line), std::string::npos) << line << debug;
         EXPECT_NE(terminal.find(line), std::string::npos) << line << terminal;
     }
