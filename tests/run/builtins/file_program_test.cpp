@@ -188,6 +188,28 @@ TEST_F(FileProgram, FilesAWayOutCannotWriteAreNamedInTheReport)
     }
 }
 
+// An INI whose text needs more memory than the end has left is named in the
+// report when memory runs out again while it is written; the text file
+// before it is written.
+TEST_F(FileProgram, AnINITheOutOfMemoryEndCannotWriteIsNamed)
+{
+#ifdef KINET_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address-space limit";
+#endif
+    WriteGame(RoomCodeGame("Nested", Call("file_text_open_write", {"\"t.txt\""}) + kSetHandle +
+                                         Do("file_text_write_string", {"global.h", "\"kept\""}) + Do("ini_open", {"\"big.ini\""}) +
+                                         Store("global.big", "string_repeat", {"\"x\"", "60000000"}) +
+                                         Do("ini_write_string", {"\"s\"", "\"k\"", "global.big"}) +
+                                         Store("global.l", "ds_list_create") + "more:\n" +
+                                         Call("string_repeat", {"\"x\"", "100000"}) + Push("global.l") +
+                                         "    call.i ds_list_add 2\n    popz.v\n    b more\n"));
+    EXPECT_EQ(RunHeadless("sh -c 'ulimit -v 400000 && exec \"$0\" \"$@\"'"), 255);
+    const std::string line = "The game's file big.ini could not be written: its changes are lost.\n";
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+    EXPECT_NE(ReadWholeFile(dir + "/stderr.txt").find(line), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(dir + "/save/Nested/t.txt"), "kept");
+}
+
 // A pid that no process has: a child that has ended and been waited for.
 pid_t EndedPid()
 {
