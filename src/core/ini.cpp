@@ -332,9 +332,9 @@ std::string IniFile::ToText()
         if (m_writeFailed) {
             DebugConsole->Output("Error! could not write INI file '%s'\n", m_name.c_str());
             WayOut_NameUnwritten(m_name.c_str());
-        }
-        else
+        } else {
             m_dirty = false;
+        }
     }
     return text;
 }
