@@ -57,8 +57,8 @@ STATIC_PLANTS = [
 
 RUN_PLANTS = [
     ("a wrong 'prints'",
-     readme('# prints "Hello, room", "first step"', '# prints "Hello, room"'),
-     ["prints ['Hello, room', 'first step'], not ['Hello, room']"]),
+     readme('# prints "usage: kpkg SOURCE -o OUTPUT", "       kpkg --seeds FOLDER [OGG]"', '# prints "usage: kpkg SOURCE -o OUTPUT"'),
+     ["prints ['usage: kpkg SOURCE -o OUTPUT', '       kpkg --seeds FOLDER [OGG]'], not ['usage: kpkg SOURCE -o OUTPUT']"]),
     ("a wrong 'writes ... holding'",
      readme('writes out.txt holding "Hello from the Kinet sample!", "1", "2", "3"',
             'writes out.txt holding "Hello from the Kinet sample!", "1", "2"'),

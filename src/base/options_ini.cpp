@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/ini.h"
@@ -83,6 +84,9 @@ IniLookup Options_OpenIni(const std::string& path)
     std::vector<uint8_t> bytes;
     if (!Package_ReadFile(path, &bytes))
         return IniLookup();
+    // The text read goes to the engine's log, as INI files read for the
+    // program's own settings are.
+    Log_Debug("%s file contents: %s\n", path.c_str(), std::string(bytes.begin(), bytes.end()).c_str());
     auto ini = std::make_shared<IniFile>();
     ini->Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return [ini](const char* section, const char* key) -> const char* {

@@ -30,5 +30,6 @@ void IniSettings_Reset();
 void Options_ReadWindows(const IniLookup& ini, CommandLineOptions& cmd);
 /// "Windows" first, then "DEFAULT" (Debug, Trace, NewDebugger, debugIP, orientations).
 void Options_ReadDefaults(const IniLookup& ini, CommandLineOptions& cmd);
-/// Opens an INI file as a lookup; empty when it cannot be read.
+/// Opens an INI file as a lookup, its text logged on the debug console;
+/// empty when it cannot be read.
 IniLookup Options_OpenIni(const std::string& path);

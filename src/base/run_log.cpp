@@ -26,10 +26,6 @@ void Emit(tagIConsole* console, const char* format, va_list args)
 void Log_Configure(bool headless, const char* outputFile, const char* debugOutputFile)
 {
     Console_SetHeadless(headless);
-    // Engine traces go to the "-debugoutput" file only: the terminal shows
-    // what the game prints and real errors ("-debugoutput /dev/stdout" shows
-    // the traces there as well).
-    Console_SetDebugEcho(false);
     Console_SetOutputFile(outputFile);
     Console_SetDebugOutputFile(debugOutputFile);
 }

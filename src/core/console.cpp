@@ -34,7 +34,6 @@ constinit ConsoleStorage s_debugConsole(true);
 constinit ConsoleStorage s_outputConsole(false);
 
 std::atomic<bool> s_headless{false};
-std::atomic<bool> s_debugEcho{true};
 
 // File names are set by the command-line parser but read from any thread
 // that prints, so each file sits behind a small lock, held while a piece is
@@ -185,7 +184,7 @@ void TConsole::Output(const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    if (!s_headless.load(std::memory_order_relaxed) && (!m_debug || s_debugEcho.load(std::memory_order_relaxed))) {
+    if (!s_headless.load(std::memory_order_relaxed)) {
         va_list echo;
         va_copy(echo, args);
         std::vfprintf(stdout, format, echo);
@@ -216,11 +215,6 @@ void Console_SetHeadless(bool on)
 bool Console_IsHeadless()
 {
     return s_headless;
-}
-
-void Console_SetDebugEcho(bool on)
-{
-    s_debugEcho = on;
 }
 
 // A new name may be writable where the old one was not: it is reported

@@ -30,9 +30,6 @@ extern tagIConsole* OutputConsole;
 /// no out-of-memory box. Message boxes follow the platform back end.
 void Console_SetHeadless(bool on);
 bool Console_IsHeadless();
-/// Whether DebugConsole text is echoed on standard output too (on until
-/// turned off; the program keeps engine traces to its log file).
-void Console_SetDebugEcho(bool on);
 /// Log files of "-output" and "-debugoutput"; null or "" turns one off. Each
 /// piece of text is appended at once: a regular file is opened for each
 /// piece, any other (a FIFO, a terminal, a device) at its first piece and

@@ -9,6 +9,7 @@
 #include "core/console.h"
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
+#include "core/way_out.h"
 
 namespace {
 
@@ -328,10 +329,12 @@ std::string IniFile::ToText()
         });
     if (m_dirty && m_hasName) {
         m_writeFailed = !LoadSave_WriteSaveFile(m_name.c_str(), text.data(), static_cast<int32_t>(text.size()));
-        if (m_writeFailed)
+        if (m_writeFailed) {
             DebugConsole->Output("Error! could not write INI file '%s'\n", m_name.c_str());
-        else
+            WayOut_NameUnwritten(m_name.c_str());
+        } else {
             m_dirty = false;
+        }
     }
     return text;
 }

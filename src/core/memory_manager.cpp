@@ -17,6 +17,7 @@
 #include "core/alloc_log.h"
 #include "core/console.h"
 #include "core/process_end.h"
+#include "core/way_out.h"
 
 namespace {
 
@@ -313,21 +314,30 @@ void UseHeapForGrowingBlocks()
 /// of memory: given back first, it lets the report and the writing of the
 /// game's files allocate what they need when a limit (an address-space
 /// limit, a strict commit limit) was reached. Its pages are never touched,
-/// so it costs no memory.
+/// so it costs no memory. Under a limit too tight for the full size a
+/// smaller one is held (halving down to the least the end needs), so the
+/// files are still written there.
 constexpr size_t kReserveBytes = size_t{32} << 20;
+constexpr size_t kLeastReserveBytes = size_t{1} << 20;
 std::atomic<void*> s_reserve{nullptr};
+size_t s_reserveBytes = 0;
 
 void TakeReserve()
 {
-    void* p = mmap(nullptr, kReserveBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p != MAP_FAILED)
-        s_reserve = p;
+    for (size_t bytes = kReserveBytes; bytes >= kLeastReserveBytes; bytes /= 2) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            s_reserveBytes = bytes;
+            s_reserve = p;
+            return;
+        }
+    }
 }
 
 void ReleaseReserve()
 {
     if (void* p = s_reserve.exchange(nullptr))
-        munmap(p, kReserveBytes);
+        munmap(p, s_reserveBytes);
 }
 
 /// Sets the heap limits, holds the reserve back and opens the log before the
@@ -578,8 +588,11 @@ void MemoryManager_OutOfMemory(long long size)
     // The end below writes files and may allocate: a failure there (or on
     // another thread meanwhile) ends the process at once.
     static std::atomic<bool> ending{false};
-    if (ending.exchange(true))
+    if (ending.exchange(true)) {
+        if (WayOut_IsWriting())
+            g_MemoryManagerHooks.nameUnwrittenFiles();
         Process_EndNow(-1);
+    }
     ReleaseReserve();
     char line[80];
     std::snprintf(line, sizeof line, "Out of Memory allocating %lld bytes\n", size);

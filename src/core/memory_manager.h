@@ -95,6 +95,10 @@ struct MemoryManagerHooks {
     /// that ran out, as a fatal error's end writes them (the script layer
     /// installs it). The null row has none to write.
     void (*writeGameFiles)() = [] {};
+    /// Names the game's files still unwritten when memory ran out again
+    /// while they were written (the script layer installs it). The null row
+    /// names none.
+    void (*nameUnwrittenFiles)() = [] {};
 };
 extern MemoryManagerHooks g_MemoryManagerHooks;
 

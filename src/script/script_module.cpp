@@ -119,6 +119,14 @@ void WriteFilesAfterOutOfMemory()
         Startup_WriteGameFiles();
 }
 
+// Memory ran out again while the game's files were written: the ones still
+// open are named. Only on the thread that writes them, which owns their state.
+void NameUnwrittenAfterOutOfMemory()
+{
+    if (Thread_GetMainThreadMark() != 0 && !Process_IsForkedChild())
+        File_NameUnwritten();
+}
+
 void InstallHooks()
 {
     Console_Init();
@@ -140,6 +148,8 @@ void InstallHooks()
                      "a fatal error ends the process, as the null row does");
     Hooks_Set(g_MemoryManagerHooks, &MemoryManagerHooks::writeGameFiles, WriteFilesAfterOutOfMemory, "script",
               "memory manager: game files");
+    Hooks_Set(g_MemoryManagerHooks, &MemoryManagerHooks::nameUnwrittenFiles, NameUnwrittenAfterOutOfMemory, "script",
+              "memory manager: unwritten game files");
 }
 
 const ModuleStep kSteps[] = {

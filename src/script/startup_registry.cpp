@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "core/way_out.h"
+
 namespace {
 TStartupStep s_steps[kStartupStepCount];
 
@@ -52,8 +54,10 @@ void Startup_WriteGameFiles()
     static std::atomic<bool> writing{false};
     if (writing.exchange(true))
         return;
+    WayOut_SetWriting(true);
     Startup_RunStep(StartupStep::AsyncSave_WritePending);
     Startup_RunStep(StartupStep::File_CloseAll);
+    WayOut_SetWriting(false);
     writing = false;
 }
 

@@ -30,7 +30,6 @@ protected:
     void TearDown() override
     {
         Console_SetHeadless(false);
-        Console_SetDebugEcho(true);
         Console_SetOutputFile(nullptr);
         Console_SetDebugOutputFile(nullptr);
         Hooks_Reset(g_ConsoleHooks);
@@ -57,7 +56,6 @@ TEST_F(ConsoleTest, RoutesTextByConsoleAndSettings)
         bool expectStdout;
         bool expectOutFile;
         bool expectDbgFile;
-        bool debugEcho = true;
     };
     const RouteCase cases[] = {
         {"output console to -output file and stdout", false, false, true, false, true, true, false},
@@ -65,14 +63,12 @@ TEST_F(ConsoleTest, RoutesTextByConsoleAndSettings)
         {"debug console without -debugoutput", true, false, true, false, true, false, false},
         {"debug console to -debugoutput", true, false, true, true, true, false, true},
         {"output console ignores -debugoutput", false, false, false, true, true, false, false},
-        {"debug echo off: debug console only to -debugoutput", true, false, true, true, false, false, true, false},
-        {"debug echo off: output console still echoed", false, false, true, true, true, true, false, false},
+        {"headless debug console: only -debugoutput", true, true, true, true, false, false, true},
     };
     for (const RouteCase& c : cases) {
         std::filesystem::remove(outFile);
         std::filesystem::remove(dbgFile);
         Console_SetHeadless(c.headless);
-        Console_SetDebugEcho(c.debugEcho);
         Console_SetOutputFile(c.setOutput ? outFile.c_str() : nullptr);
         Console_SetDebugOutputFile(c.setDebugOutput ? dbgFile.c_str() : nullptr);
         tagIConsole* console = c.debugConsole ? DebugConsole : OutputConsole;

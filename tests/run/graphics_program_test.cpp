@@ -206,18 +206,25 @@ TEST_F(GraphicsProgram, NoDisplayWithoutHeadlessExitsOneSayingSo)
     EXPECT_EQ(output.find("255"), std::string::npos) << output;
 }
 
-// The terminal shows what the game prints and nothing of the engine's own
-// traces (those go to the -debugoutput file) or of the sound libraries'
-// probing (no sound card here).
-TEST_F(GraphicsProgram, TerminalShowsOnlyTheGamesLines)
+// In a window the terminal shows what the game prints and the engine's own
+// traces, those of -trace too, which the -debugoutput file keeps as well;
+// nothing of the sound libraries' probing (no sound card here) reaches
+// standard error.
+TEST_F(GraphicsProgram, TerminalShowsTheGamesLinesAndTheEnginesTraces)
 {
-    int code = Run(std::string(kWindowed) + " XDG_RUNTIME_DIR='" + dir + "' env -u ALSOFT_DRIVERS", "");
+    int code = Run(std::string(kWindowed) + " XDG_RUNTIME_DIR='" + dir + "' env -u ALSOFT_DRIVERS", "-trace");
     if (code != 0 && errors.find("Graphics could not be started") != std::string::npos)
         GTEST_SKIP() << "no OpenGL context on the off-screen driver: " << errors;
     ASSERT_EQ(code, 0) << errors;
-    EXPECT_EQ(ReadFile(dir + "/stdout.txt"), "255\n65280\nframe\nframe\nframe\n");
+    const std::string terminal = ReadFile(dir + "/stdout.txt");
+    EXPECT_EQ(output, "255\n65280\nframe\nframe\nframe\n");
     EXPECT_EQ(errors, "");
-    EXPECT_NE(debug.find("Process Chunk: GEN8"), std::string::npos) << debug;
+    for (const char* line : {"Process Chunk: GEN8", "script = cvl_Room_rm_start_Create\n", "script = cvl_Object_obj_counter_Step_0\n"}) {
+        EXPECT_NE(debug.find(line), std::string::npos) << line << debug;
+        EXPECT_NE(terminal.find(line), std::string::npos) << line << terminal;
+    }
+    EXPECT_EQ(Count(terminal, "script = "), Count(debug, "script = "));
+    EXPECT_EQ(Count(terminal, "frame\n"), 3u) << terminal;
 }
 
 // A return game runs in a second pass with a new window and device.

@@ -606,6 +606,7 @@ TEST_F(KinetProgram, OptionsIniBesideThePackage)
     ASSERT_EQ(Run("-headless -game game.win -output out.txt -debugoutput dbg.txt"), 0) << stderrText;
     std::string dbg = Read(dir + "/dbg.txt");
     EXPECT_NE(dbg.find("Checking if INIFile " + dir + "/options.ini Exists\n"), std::string::npos) << dbg;
+    EXPECT_NE(dbg.find(dir + "/options.ini file contents: " + ini + "\n"), std::string::npos) << dbg;
     EXPECT_NE(dbg.find("debugIP=127.0.0.1 Port=6510\n"), std::string::npos) << dbg;
     std::string out = Read(dir + "/out.txt");
     EXPECT_EQ(out.find("Start debug server\n"), std::string::npos) << out;

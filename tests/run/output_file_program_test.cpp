@@ -91,7 +91,14 @@ TEST_F(OutputFileProgram, AnUnwritableLogFileIsReportedOnceAndTheGameGoesOn)
         const std::string err = ReadWholeFile(dir + "/stderr.txt");
         ASSERT_TRUE(WIFEXITED(status)) << err;
         EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-        EXPECT_EQ(ReadWholeFile(dir + "/stdout.txt"), c.headless ? "" : "one\ntwo\nstep\n");
+        // In a window the engine's traces are on the terminal too.
+        const std::string terminal = ReadWholeFile(dir + "/stdout.txt");
+        if (c.headless) {
+            EXPECT_EQ(terminal, "");
+        } else {
+            EXPECT_NE(terminal.find("one\ntwo\n"), std::string::npos) << terminal;
+            EXPECT_NE(terminal.find("step\n"), std::string::npos) << terminal;
+        }
         const std::string line = std::string("Cannot write the ") + c.option + " file " + c.path + " (" + c.reason + "): its lines are not kept.\n";
         EXPECT_EQ(Count(err, line), 1u) << err;
         EXPECT_EQ(Count(err, "Cannot write the"), 1u) << err;

@@ -13,6 +13,7 @@
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
 #include "core/process_dir.h"
+#include "core/way_out.h"
 #include "buffers/builtins/buffer_builtins.h"
 #include "base/async_queue.h"
 #include "script/builtin_args.h"
@@ -158,6 +159,8 @@ void AsyncSaveLoad_Process(AsyncSaveLoadJob* job)
         bool done = job->save ? SaveItem(group, item) : LoadItem(group, item);
         if (!done)
             job->status = 0;
+        if (!done && job->save)
+            WayOut_NameUnwritten(item->fileName);
     }
 }
 

@@ -33,6 +33,12 @@ BinSlot* Opened(const ArgReader& a) { return SlotOf(a, "File is not opened."); }
 
 }  // namespace
 
+void FileBin_NameUnwritten()
+{
+    for (const BinSlot& s : s_bin)
+        FileFn_NameUnwritten(s.handle, s.name);
+}
+
 void FileBin_CloseAll(bool save)
 {
     for (BinSlot& s : s_bin) {

@@ -12,6 +12,9 @@ void InitFileFunctions();
 /// Shutdown: closes every open binary, text and legacy file and the open INI,
 /// writing what was written to them into the save area.
 void File_CloseAll();
+/// Names (on a way out of the run) every file still open for writing and a
+/// changed INI: those File_CloseAll has not written yet. Takes no memory.
+void File_NameUnwritten();
 
 /// Implementations of http_post_string, http_get, http_get_file and
 /// http_request, installed by the HTTP client before the family registers;
@@ -122,6 +125,8 @@ void FileFn_Report(const char* text);
 void FileFn_CloseHandle(LoadSaveFile* handle, const std::string& name);
 /// Closes a handle with its content saved (shutdown) or dropped (reset).
 void FileFn_ReleaseHandle(LoadSaveFile* handle, const std::string& name, bool save);
+/// Names a handle open for writing as unwritten (WayOut_NameUnwritten).
+void FileFn_NameUnwritten(const LoadSaveFile* handle, const std::string& name);
 void FileFn_SetString(RValue* result, const std::string& text);
 /// Before a file is opened for appending: a file shipped with the game and
 /// not yet in the save area is copied there (to `path`, its save mapping),
@@ -134,3 +139,8 @@ void FileText_CloseAll(bool save);
 void FileLegacy_Close(bool save);
 void FileFind_Clear();
 void Ini_CloseCurrent(bool save);
+/// The per-module parts of File_NameUnwritten.
+void FileBin_NameUnwritten();
+void FileText_NameUnwritten();
+void FileLegacy_NameUnwritten();
+void Ini_NameUnwritten();

@@ -8,6 +8,7 @@
 #include "core/file_handle.h"
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
+#include "core/way_out.h"
 #include "script/builtin_args.h"
 #include "script/builtins/file_builtins.h"
 #include "script/error_report.h"
@@ -19,8 +20,16 @@ void FileFn_CloseHandle(LoadSaveFile* handle, const std::string& name)
     if (handle == nullptr)
         return;
     bool writable = handle->writable;
-    if (!LoadSave_fclose(handle) && writable)
+    if (!LoadSave_fclose(handle) && writable) {
         DebugConsole->Output("Error! failed to write file '%s'\n", name.c_str());
+        WayOut_NameUnwritten(name.c_str());
+    }
+}
+
+void FileFn_NameUnwritten(const LoadSaveFile* handle, const std::string& name)
+{
+    if (handle != nullptr && handle->writable)
+        WayOut_NameUnwritten(name.c_str());
 }
 
 void FileFn_ReleaseHandle(LoadSaveFile* handle, const std::string& name, bool save)
@@ -42,6 +51,14 @@ void FileFn_CopyShippedForAppend(const char* name, const std::string& path)
     if (block != nullptr && !LoadSave_WriteSaveFile(name, block, size))
         DebugConsole->Output("Error! failed to write file '%s'\n", path.c_str());
     MemoryManager_Free(block);
+}
+
+void File_NameUnwritten()
+{
+    FileBin_NameUnwritten();
+    FileText_NameUnwritten();
+    FileLegacy_NameUnwritten();
+    Ini_NameUnwritten();
 }
 
 void File_CloseAll()

@@ -65,6 +65,8 @@ void OpenWritable(const ArgReader& a, const char* mode, const char* failMessage)
 
 }  // namespace
 
+void FileLegacy_NameUnwritten() { FileFn_NameUnwritten(s_legacy.handle, s_legacy.name); }
+
 void FileLegacy_Close(bool save)
 {
     FileFn_ReleaseHandle(s_legacy.handle, s_legacy.name, save);

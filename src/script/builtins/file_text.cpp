@@ -78,6 +78,12 @@ void OpenForWriting(RValue* result, const ArgReader& a, bool append)
 
 }  // namespace
 
+void FileText_NameUnwritten()
+{
+    for (const TextSlot& s : s_text)
+        FileFn_NameUnwritten(s.handle, s.name);
+}
+
 void FileText_CloseAll(bool save)
 {
     for (TextSlot& s : s_text) {

@@ -6,6 +6,7 @@
 
 #include "core/ini.h"
 #include "core/value_text.h"
+#include "core/way_out.h"
 #include "script/builtin_args.h"
 #include "script/builtins/file_builtins.h"
 
@@ -36,6 +37,12 @@ void Write(IniFile* ini, const char* section, const char* key, const char* value
 }
 
 }  // namespace
+
+void Ini_NameUnwritten()
+{
+    if (s_ini != nullptr && s_ini->IsDirty() && s_ini->HasName())
+        WayOut_NameUnwritten(s_ini->Name().c_str());
+}
 
 void Ini_CloseCurrent(bool save)
 {

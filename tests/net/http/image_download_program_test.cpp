@@ -112,10 +112,10 @@ TEST_F(ImageDownloadProgram, SpritesAndBackgroundsFromUrlsAndFolders)
                     .c_str());
     std::string check = ReadWholeFile(dir + "/check.txt");
     EXPECT_NE(check.find("\nok\n"), std::string::npos) << check << out;
-    // an engine log line: in the debug log, not on the terminal
+    // an engine log line: in the debug log, and in a window on the terminal too
     std::string debug = ReadWholeFile(dir + "/debug.txt");
     EXPECT_NE(debug.find("Failed to decode data in Sprite_Add"), std::string::npos) << debug;
-    EXPECT_EQ(ReadWholeFile(dir + "/stdout.txt").find("Failed to decode data"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(dir + "/stdout.txt").find("Failed to decode data in Sprite_Add"), std::string::npos);
 }
 
 // Shows `tag` and each value after it, blank-separated; each value is the

@@ -119,33 +119,95 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FatalEndCase>& i) { return std::string(i.param.name); });
 
 // Under an address-space limit, a game that keeps allocating small texts
-// until none can be had still gets its open files and its pending save
-// written, and the report in its output file: the end needs no memory the
-// limit leaves. Sanitizer builds reserve more address space than any limit
-// that lets the test run quickly.
+// until none can be had still gets its open files (an INI of 200 keys among
+// them) and its pending save written, and the report in its output file: the
+// end needs no memory the limit leaves. Limits from the tightest a run starts
+// under up: under one too tight for the full reserve the end holds a smaller
+// one. A limit that stops the run before the files are opened writes none.
+// Sanitizer builds reserve more address space than any limit that lets the
+// test run quickly.
 TEST_F(FileProgram, FilesLeftOpenAreWrittenWhenAnAddressSpaceLimitIsReached)
 {
 #ifdef KINET_SANITIZED
     GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address-space limit";
 #endif
+    const std::string iniKeys = "    push.i 0\n    pop.v.i global.n\nkeys:\n    push.v global.n\n    push.v global.n\n"
+                                "    call.i string 1\n" + Push("\"s\"") +
+                                "    call.i ini_write_real 3\n    popz.v\n"
+                                "    push.v global.n\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v global.n\n"
+                                "    push.v global.n\n    push.i 200\n    conv.i.v\n    set.v.v lt\n    bt keys\n";
     WriteGame(RoomCodeGame("LimitFiles", Call("file_text_open_write", {"\"log.txt\""}) + kSetHandle +
                                              Do("file_text_write_string", {"global.h", "\"started\""}) +
-                                             Do("ini_open", {"\"i.ini\""}) + Do("ini_write_real", {"\"s\"", "\"k\"", "2.5"}) +
+                                             Do("ini_open", {"\"i.ini\""}) + iniKeys +
                                              Store("global.a", "buffer_create", {"2", "0", "1"}) +
                                              Do("buffer_fill", {"global.a", "0", "1", "66", "2"}) +
                                              Do("buffer_save_async", {"global.a", "\"alone.bin\"", "0", "2"}) +
+                                             ShowCall("string", {"\"filled\""}) +
                                              Store("global.l", "ds_list_create") + "more:\n" +
                                              Call("string_repeat", {"\"x\"", "1000"}) + Push("global.l") +
                                              "    call.i ds_list_add 2\n    popz.v\n    b more\n"));
-    int code = RunHeadless("sh -c 'ulimit -v 200000 && exec \"$0\" \"$@\"'");
-    std::string left = out + "\n--- stderr:\n" + ReadWholeFile(dir + "/stderr.txt");
-    EXPECT_EQ(code, 255) << left;
-    EXPECT_NE(out.find("Out of Memory allocating "), std::string::npos) << left;
     const std::string save = dir + "/save/LimitFiles/";
-    EXPECT_EQ(ReadWholeFile(save + "log.txt"), "started");
-    EXPECT_NE(ReadWholeFile(save + "i.ini").find("k=\"2.500000\""), std::string::npos);
-    EXPECT_EQ(ReadWholeFile(save + "default/alone.bin"), "BB");
-    EXPECT_TRUE(TempFolderEmpty()) << "temporary folder left behind";
+    int filled = 0;
+    for (int limitKb = 20000; limitKb <= 200000; limitKb += limitKb < 60000 ? 4000 : 70000) {
+        SCOPED_TRACE(limitKb);
+        ASSERT_EQ(std::system(("rm -rf '" + dir + "/save'").c_str()), 0);
+        int code = RunHeadless("sh -c 'ulimit -v " + std::to_string(limitKb) + " && exec \"$0\" \"$@\"'");
+        std::string left = out + "\n--- stderr:\n" + ReadWholeFile(dir + "/stderr.txt");
+        EXPECT_EQ(code, 255) << left;
+        EXPECT_NE(out.find("Out of Memory allocating "), std::string::npos) << left;
+        EXPECT_TRUE(TempFolderEmpty()) << "temporary folder left behind";
+        if (out.find("filled\n") == std::string::npos)
+            continue;
+        ++filled;
+        EXPECT_EQ(ReadWholeFile(save + "log.txt"), "started");
+        const std::string ini = ReadWholeFile(save + "i.ini");
+        EXPECT_NE(ini.find("0=\"0.000000\""), std::string::npos) << ini;
+        EXPECT_NE(ini.find("199=\"199.000000\""), std::string::npos) << ini;
+        EXPECT_EQ(ReadWholeFile(save + "default/alone.bin"), "BB");
+    }
+    EXPECT_GE(filled, 4);
+}
+
+// On a way out of the run the files that cannot be written are named in the
+// report, on standard error and in the output file: here an INI and a text
+// file whose names are taken by folders in the save area.
+TEST_F(FileProgram, FilesAWayOutCannotWriteAreNamedInTheReport)
+{
+    const std::string save = dir + "/save/Unwritten/";
+    ASSERT_EQ(std::system(("mkdir -p '" + save + "i.ini' '" + save + "t.txt'").c_str()), 0);
+    WriteGame(RoomCodeGame("Unwritten", Call("file_text_open_write", {"\"t.txt\""}) + kSetHandle +
+                                            Do("file_text_write_string", {"global.h", "\"lost\""}) +
+                                            Do("ini_open", {"\"i.ini\""}) + Do("ini_write_real", {"\"s\"", "\"k\"", "1"}) +
+                                            kTooLong));
+    EXPECT_EQ(RunHeadless(), 255);
+    const std::string errors = ReadWholeFile(dir + "/stderr.txt");
+    for (const std::string& line : {std::string("The game's file i.ini could not be written: its changes are lost.\n"),
+                                    std::string("/t.txt could not be written: its changes are lost.\n")}) {
+        EXPECT_NE(out.find(line), std::string::npos) << out;
+        EXPECT_NE(errors.find(line), std::string::npos) << errors;
+    }
+}
+
+// An INI whose text needs more memory than the end has left is named in the
+// report when memory runs out again while it is written; the text file
+// before it is written.
+TEST_F(FileProgram, AnINITheOutOfMemoryEndCannotWriteIsNamed)
+{
+#ifdef KINET_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address-space limit";
+#endif
+    WriteGame(RoomCodeGame("Nested", Call("file_text_open_write", {"\"t.txt\""}) + kSetHandle +
+                                         Do("file_text_write_string", {"global.h", "\"kept\""}) + Do("ini_open", {"\"big.ini\""}) +
+                                         Store("global.big", "string_repeat", {"\"x\"", "60000000"}) +
+                                         Do("ini_write_string", {"\"s\"", "\"k\"", "global.big"}) +
+                                         Store("global.l", "ds_list_create") + "more:\n" +
+                                         Call("string_repeat", {"\"x\"", "100000"}) + Push("global.l") +
+                                         "    call.i ds_list_add 2\n    popz.v\n    b more\n"));
+    EXPECT_EQ(RunHeadless("sh -c 'ulimit -v 400000 && exec \"$0\" \"$@\"'"), 255);
+    const std::string line = "The game's file big.ini could not be written: its changes are lost.\n";
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+    EXPECT_NE(ReadWholeFile(dir + "/stderr.txt").find(line), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(dir + "/save/Nested/t.txt"), "kept");
 }
 
 // A pid that no process has: a child that has ended and been waited for.
