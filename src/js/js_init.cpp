@@ -66,6 +66,29 @@ void InitFunction()
     SetFunction(p, "bind", JS_Unimplemented, 0);
 }
 
+// The built-in variables that are no globals belong to each instance. Their
+// accessors sit on one prototype that every instance shares (it has no
+// prototype itself, so an instance gains no other members).
+QVObjectBase* s_instancePrototype = nullptr;
+
+void InitInstancePrototype()
+{
+    QVObjectBase* p = JS_NewObject();
+    JS_SetInternal(p, "[[Prototype]]", JS_ObjectValue(nullptr));
+    for (int32_t i = 0; i < g_BuiltinVariableCount; ++i) {
+        const BuiltinVariable& v = g_BuiltinVariables[i];
+        if (v.name == nullptr || JS_IsBuiltinVariableName(v.name))
+            continue;
+        RValue getter = RValue_Unset(), setter = RValue_Unset();
+        if (v.getter != nullptr)
+            getter = JS_ObjectValue(JS_NewBuiltinVariableFunction(v.getter, 0));
+        if (v.setter != nullptr && v.canSet)
+            setter = JS_ObjectValue(JS_NewBuiltinVariableFunction(v.setter, 1));
+        JS_SetMember(p, v.name, JS_ObjectValue(JS_NewAccessorPairOf(getter, setter)), JS_ENUMERABLE);
+    }
+    s_instancePrototype = p;
+}
+
 void InitGlobals(QVObjectBase* global)
 {
     JS_SetMember(global, "undefined", RValue_Undefined(), 0);
@@ -112,6 +135,7 @@ void InitGlobals(QVObjectBase* global)
         JS_SetMember(cv, v.name, JS_ObjectValue(JS_NewAccessorPairOf(getter, setter)), JS_ENUMERABLE);
     }
     JS_SetMember(global, "cv", JS_ObjectValue(cv), JS_ENUMERABLE);
+    InitInstancePrototype();
     JS_SetMember(global, "global", JS_ObjectValue(global), JS_ENUMERABLE);
     global->SetOuterScope(cv);
     cv->SetOuterScope(nullptr);
@@ -171,6 +195,7 @@ void JS_Reset()
     JS_ForgetTextUnits();
     JS_AtomsForgetMembers();
     s_cv = nullptr;
+    s_instancePrototype = nullptr;
 }
 
 void JS_Init()
@@ -195,3 +220,4 @@ void JS_Init()
 }
 
 QVObjectBase* JS_BuiltinsObject() { return s_cv; }
+QVObjectBase* JS_InstancePrototype() { return s_instancePrototype; }
