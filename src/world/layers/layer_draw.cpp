@@ -49,7 +49,10 @@ void FillViewport(uint32_t colour)
     for (int i = 0; i < 3; ++i)
         Render_RestoreMatrix(i, identity);
     RenderStateCache::SetRenderState(RS_CULLMODE, 1);
-    const float xs[4] = {-1, -1, 1, 1}, ys[4] = {-1, 1, -1, 1};
+    // Clip space is -1 to 1; the quad reaches past it so that the half-pixel
+    // move of the device leaves no edge row or column uncovered. The
+    // texture coordinates are 0 to 1 across what is seen.
+    const float xs[4] = {-2, -2, 2, 2}, ys[4] = {-2, 2, -2, 2};
     // Under a game shader the fill is textured white, for shaders that
     // sample their base texture.
     DeviceTexture* white = Shader_Current() != nullptr ? GR_GetWhiteTexture() : nullptr;
