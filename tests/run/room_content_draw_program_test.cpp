@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -71,10 +70,7 @@ TEST_F(RoomContentDraw, SimpleInstanceDrawTruncatesTheFrame)
     std::vector<uint32_t> strip(8 * 4);
     for (size_t i = 0; i < strip.size(); ++i)
         strip[i] = i % 8 < 4 ? 0xFF0000FFu : 0xFF00FF00u;
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(Image_EncodePNG(strip.data(), 8, 4, &png));
-    std::ofstream(dir + "/strip.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    WritePng("strip.png", 8, 4, strip);
     struct Case {
         const char* index;
         const char* xscale;
