@@ -176,7 +176,7 @@ bool VM_CollectGarbage(QVObjectBase* target)
     marker.Object(g_GlobalObject);
     marker.Object(g_ScopeChainHead);
     for (QVObjectBase* p : {g_JSObjectPrototype, g_JSFunctionPrototype, g_JSArrayPrototype, g_JSNumberPrototype,
-                            g_JSStringPrototype, g_JSBooleanPrototype})
+                            g_JSStringPrototype, g_JSBooleanPrototype, JS_InstancePrototype()})
         marker.Object(p);
     for (const char* kind : {"Error", "EvalError", "RangeError", "ReferenceError", "SyntaxError", "TypeError", "URIError"})
         marker.Object(JS_ErrorPrototype(kind));

@@ -66,6 +66,36 @@ void InitFunction()
     SetFunction(p, "bind", JS_Unimplemented, 0);
 }
 
+// Sets on `object` an accessor for each built-in variable whose name is (or,
+// with `globals` false, is not) one of the game-wide ones.
+void AddBuiltinVariableAccessors(QVObjectBase* object, bool globals)
+{
+    for (int32_t i = 0; i < g_BuiltinVariableCount; ++i) {
+        const BuiltinVariable& v = g_BuiltinVariables[i];
+        if (v.name == nullptr || JS_IsBuiltinVariableName(v.name) != globals)
+            continue;
+        RValue getter = RValue_Unset(), setter = RValue_Unset();
+        if (v.getter != nullptr)
+            getter = JS_ObjectValue(JS_NewBuiltinVariableFunction(v.getter, 0));
+        if (v.setter != nullptr && v.canSet)
+            setter = JS_ObjectValue(JS_NewBuiltinVariableFunction(v.setter, 1));
+        JS_SetMember(object, v.name, JS_ObjectValue(JS_NewAccessorPairOf(getter, setter)), JS_ENUMERABLE);
+    }
+}
+
+// The built-in variables that are no globals belong to each instance. Their
+// accessors sit on one prototype that every instance shares (it has no
+// prototype itself, so an instance gains no other members).
+QVObjectBase* s_instancePrototype = nullptr;
+
+void InitInstancePrototype()
+{
+    QVObjectBase* p = JS_NewObject();
+    JS_SetInternal(p, "[[Prototype]]", JS_ObjectValue(nullptr));
+    AddBuiltinVariableAccessors(p, false);
+    s_instancePrototype = p;
+}
+
 void InitGlobals(QVObjectBase* global)
 {
     JS_SetMember(global, "undefined", RValue_Undefined(), 0);
@@ -100,18 +130,9 @@ void InitGlobals(QVObjectBase* global)
         if (name != nullptr && std::strcmp(name, "global") != 0 && !JS_IsInternalName(name))
             JS_SetMember(cv, name, *value, JS_ENUMERABLE);
     }
-    for (int32_t i = 0; i < g_BuiltinVariableCount; ++i) {
-        const BuiltinVariable& v = g_BuiltinVariables[i];
-        if (v.name == nullptr || !JS_IsBuiltinVariableName(v.name))
-            continue;
-        RValue getter = RValue_Unset(), setter = RValue_Unset();
-        if (v.getter != nullptr)
-            getter = JS_ObjectValue(JS_NewBuiltinVariableFunction(v.getter, 0));
-        if (v.setter != nullptr && v.canSet)
-            setter = JS_ObjectValue(JS_NewBuiltinVariableFunction(v.setter, 1));
-        JS_SetMember(cv, v.name, JS_ObjectValue(JS_NewAccessorPairOf(getter, setter)), JS_ENUMERABLE);
-    }
+    AddBuiltinVariableAccessors(cv, true);
     JS_SetMember(global, "cv", JS_ObjectValue(cv), JS_ENUMERABLE);
+    InitInstancePrototype();
     JS_SetMember(global, "global", JS_ObjectValue(global), JS_ENUMERABLE);
     global->SetOuterScope(cv);
     cv->SetOuterScope(nullptr);
@@ -171,6 +192,7 @@ void JS_Reset()
     JS_ForgetTextUnits();
     JS_AtomsForgetMembers();
     s_cv = nullptr;
+    s_instancePrototype = nullptr;
 }
 
 void JS_Init()
@@ -195,3 +217,4 @@ void JS_Init()
 }
 
 QVObjectBase* JS_BuiltinsObject() { return s_cv; }
+QVObjectBase* JS_InstancePrototype() { return s_instancePrototype; }

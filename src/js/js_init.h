@@ -11,3 +11,7 @@ void JS_Init();
 void JS_Reset();
 /// The "cv" object of the running library, or null.
 QVObjectBase* JS_BuiltinsObject();
+/// The prototype of every instance: an accessor for each built-in variable
+/// of an instance (x, sprite_index, ...), so that `inst.x` reads and writes
+/// the instance's own field. Null before JS_Init.
+QVObjectBase* JS_InstancePrototype();

@@ -45,10 +45,17 @@ void ThrowReference(const char* text)
     g_VMJSHooks.throwReferenceError(text);
 }
 
+bool IsAccessorPair(const RValue& v)
+{
+    return RValue_Kind(v) == VALUE_OBJECT && v.pObj != nullptr && v.pObj->objectKind == OBJECT_KIND_ACCESSOR;
+}
+
 // Member read: the object's named property, else its slot, then along
-// "[[Prototype]]" while nothing is found.
+// "[[Prototype]]" while nothing is found. An accessor pair found (an
+// instance's built-in variable) reads as its getter's result for the object.
 void ReadMember(QVObjectBase* object, const char* name, int32_t id, int32_t index, RValue* result)
 {
+    QVObjectBase* const receiver = object;
     for (int depth = 0; object != nullptr && depth < 10000; ++depth) {
         if (RValue* named = object->FindNamed(name)) {
             RValue_ArrayGet(result, named, index);
@@ -57,10 +64,27 @@ void ReadMember(QVObjectBase* object, const char* name, int32_t id, int32_t inde
             if (slot != nullptr)
                 RValue_ArrayGet(result, slot, index);
         }
+        if (IsAccessorPair(*result) && g_VMJSVariableHooks.callGetter != nullptr) {
+            RValue pair = *result;  // an object value: nothing to release
+            *result = RValue_Unset();
+            g_VMJSVariableHooks.callGetter(receiver, result, pair);
+        }
         if (RValue_Kind(*result) != VALUE_UNSET)
             return;
         object = object->Prototype();
     }
+}
+
+// The accessor pair an object inherits under `name`, or null.
+const RValue* InheritedAccessor(QVObjectBase* object, const char* name)
+{
+    QVObjectBase* o = object->Prototype();
+    for (int depth = 0; o != nullptr && depth < 10000; ++depth, o = o->Prototype()) {
+        const RValue* named = o->FindNamed(name);
+        if (named != nullptr && RValue_Kind(*named) != VALUE_UNSET)
+            return IsAccessorPair(*named) ? named : nullptr;
+    }
+    return nullptr;
 }
 
 // Member store on an object value: an existing set slot, else the named
@@ -73,6 +97,14 @@ void StoreMember(QVObjectBase* object, const char* name, int32_t id, RValue* val
     if (slot == nullptr || RValue_Kind(*slot) == VALUE_UNSET) {
         slot = object->FindNamed(name);
         if (slot == nullptr) {
+            // an inherited accessor (an instance's built-in variable) takes
+            // the store through its setter
+            if (const RValue* found = InheritedAccessor(object, name)) {
+                const RValue pair = *found;  // an object value: nothing to release
+                if (g_VMJSVariableHooks.callSetter != nullptr)
+                    g_VMJSVariableHooks.callSetter(object, *value, pair);
+                return;
+            }
             slot = object->AddNamedText(name);
             isNew = true;
         }

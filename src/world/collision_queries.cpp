@@ -403,15 +403,19 @@ int32_t Command_InstanceNumber(int32_t target)
 {
     if (target < 0 && target != TARGET_ALL)
         return 0;
+    const bool object = target >= 0 && target < FIRST_INSTANCE_ID;
     int32_t n = 0;
+    // An object's lists still hold an instance whose object change waits for
+    // the end of the phase: such an instance is counted once, below, by the
+    // object it has now.
     ForEachTarget(target, [&](CInstance* at) {
-        n += at->IsLive() ? 1 : 0;
+        n += at->IsLive() && !(object && at->i_objectChangePending) ? 1 : 0;
         return true;
     });
-    if (target >= 0 && target < FIRST_INSTANCE_ID)
+    if (object)
         for (int32_t i = 0; i < Instance_PendingObjectChangeCount(); ++i) {
             CInstance* at = Instance_PendingObjectChange(i);
-            if (at != nullptr && at->IsLive() && at->objectIndex == target)
+            if (at != nullptr && at->i_objectChangePending && at->IsLive() && at->IsOfObject(target))
                 ++n;
         }
     return n;

@@ -49,8 +49,11 @@ CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t sub, int32_t
 {
     int32_t found = objectIndex;
     CEvent* e = nullptr;
-    if (type >= 0 && type < EVENT_TYPE_COUNT && sub >= 0) {
-        CObject* object = Object_Lookup(objectIndex);
+    CObject* object = Object_Lookup(objectIndex);
+    // An object asked for an event that cannot exist reports it (fatal).
+    if (object != nullptr && !Object_ValidEventArgs(type, sub))
+        object = nullptr;
+    if (object != nullptr) {
         e = Object_ResolveHandler(object, type, sub, &found);
         if (e == nullptr && type == EVENT_COLLISION) {
             found = objectIndex;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "js/js_init.h"
 #include "resources/skeleton/skeleton_instance.h"
 #include "resources/skeleton/skeleton_sprite.h"
 #include "resources/sprite.h"
@@ -54,8 +55,10 @@ CInstance::CInstance(float x0, float y0, int32_t newId, int32_t objectIndex0, bo
     InstanceWork_Reset(i_boxslot);
     // Instance variables live in the dense slots, indexed by slot number.
     EnsureSlots(g_SlotVariableMode ? Variable_InstanceSlotCount() : 0);
-    if (g_VMJSMode)
+    if (g_VMJSMode) {
         EnsureNamedTable();
+        SetPrototype(JS_InstancePrototype());
+    }
     i_serial = g_EventPassCounter;
     SetObjectIndex(objectIndex0, addToObjectLists);
     x = xstart = xprevious = x0;

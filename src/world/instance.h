@@ -207,7 +207,9 @@ extern InstanceHooks g_InstanceHooks;
 /// Gives the sprite draw built-ins the current room's size.
 void World_InstallSpriteHooks();
 /// Default drawing of an instance without a draw event: its sprite, if any.
-void World_DrawInstanceSprite(CInstance* instance);
+/// The frame is image_index rounded down for a plain draw and truncated for
+/// a transformed one; `truncateFrame` truncates it for both.
+void World_DrawInstanceSprite(CInstance* instance, bool truncateFrame = false);
 
 /// Pending per-instance changes, applied by the frame step after each phase.
 /// Each list holds an instance at most once.

@@ -25,14 +25,15 @@ void RoomSize(int* width, int* height)
 // a sprite it shows nothing. With default transforms the frame is drawn
 // plainly (white, at the current draw alpha), else placed, scaled, turned,
 // blended and faded by the instance's own values.
-void World_DrawInstanceSprite(CInstance* instance)
+void World_DrawInstanceSprite(CInstance* instance, bool truncateFrame)
 {
     CSprite* s = Sprite_Get(instance->spriteIndex);
     if (s == nullptr)
         return;
     if (instance->imageXScale == 1.0f && instance->imageYScale == 1.0f && instance->imageAngle == 0.0f &&
         instance->imageBlend == 0xFFFFFF && instance->imageAlpha == 1.0f) {
-        s->Draw(static_cast<int>(std::floor(instance->imageIndex)), instance->x, instance->y);
+        const float frame = truncateFrame ? std::trunc(instance->imageIndex) : std::floor(instance->imageIndex);
+        s->Draw(static_cast<int>(frame), instance->x, instance->y);
         return;
     }
     s->DrawExt(static_cast<int>(std::trunc(instance->imageIndex)), instance->x, instance->y, instance->imageXScale,

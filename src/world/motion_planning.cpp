@@ -328,6 +328,13 @@ bool FiniteWalk(const CInstance* inst, float gx, float gy)
     return std::isfinite(inst->x) && std::isfinite(inst->y) && std::isfinite(gx) && std::isfinite(gy);
 }
 
+// A step towards a point that is no finite number, or of a length that is
+// no number, would put the instance at no number: the steppers refuse it.
+bool FiniteStep(const CInstance* inst, float gx, float gy, float step)
+{
+    return FiniteWalk(inst, gx, gy) && !std::isnan(step);
+}
+
 struct Saved {
     float x, y, direction;
     explicit Saved(const CInstance* i) : x(i->x), y(i->y), direction(i->direction) {}
@@ -342,6 +349,8 @@ struct Saved {
 
 bool MP_LinearStep(CInstance* inst, float gx, float gy, float step, int32_t object, bool checkAll)
 {
+    if (!FiniteStep(inst, gx, gy, step))
+        return false;
     if (inst->x == gx && inst->y == gy)
         return true;
     double dist = Distance(inst, gx, gy);
@@ -382,6 +391,8 @@ bool MP_LinearPath(CInstance* inst, CPath* path, float gx, float gy, float step,
 
 bool MP_PotentialStep(CInstance* inst, float gx, float gy, float step, int32_t object, bool checkAll)
 {
+    if (!FiniteStep(inst, gx, gy, step))
+        return false;
     if (inst->x == gx && inst->y == gy)
         return true;
     if (step >= Distance(inst, gx, gy)) {

@@ -51,14 +51,6 @@ std::vector<std::pair<int32_t, CEvent*>>::iterator CollisionEntry(CObject* o, in
                             [](const std::pair<int32_t, CEvent*>& e, int32_t key) { return e.first < key; });
 }
 
-bool ValidEventArgs(int32_t type, int32_t sub)
-{
-    if (type < 0 || type >= EVENT_TYPE_COUNT || sub < 0) {
-        Error_Report("Invalid event argument", true);
-        return false;
-    }
-    return true;
-}
 
 // Present handler of o itself.
 CEvent* OwnHandler(CObject* o, int32_t type, int32_t sub)
@@ -81,6 +73,15 @@ CEvent* OwnHandler(CObject* o, int32_t type, int32_t sub)
 CObject* ParentOf(CObject* o) { return o->parentIndex < 0 ? nullptr : Object_Lookup(o->parentIndex); }
 
 }  // namespace
+
+bool Object_ValidEventArgs(int32_t type, int32_t sub)
+{
+    if (type < 0 || type >= EVENT_TYPE_COUNT || sub < 0) {
+        Error_Report("Invalid event argument", true);
+        return false;
+    }
+    return true;
+}
 
 CEvent* InheritedHandler(CObject* start, int32_t type, int32_t sub, int32_t* owner)
 {
@@ -159,14 +160,14 @@ void CObject::Clear()
 
 CEvent* CObject::FindEvent(int32_t type, int32_t sub)
 {
-    if (!ValidEventArgs(type, sub))
+    if (!Object_ValidEventArgs(type, sub))
         return nullptr;
     return OwnHandler(this, type, sub);
 }
 
 CEvent* CObject::HasEvent(int32_t type, int32_t sub)
 {
-    if (!ValidEventArgs(type, sub))
+    if (!Object_ValidEventArgs(type, sub))
         return nullptr;
     if (CEvent* e = InheritedHandler(this, type, sub, nullptr))
         return e;

@@ -132,6 +132,9 @@ int32_t Object_Count();
 /// is whether any object handles it at all (inheritance included). Not for
 /// collision events.
 bool Object_AnyHandles(int32_t type, int32_t sub);
+/// Whether (type, sub) can name an event (type 0 to 11, sub-type not
+/// negative); otherwise reports the fatal "Invalid event argument".
+bool Object_ValidEventArgs(int32_t type, int32_t sub);
 /// Inserts a made object under its index (tests and object_add); takes ownership.
 void Object_Insert(CObject* object);
 /// Raises the slot count (tests building tables by hand).

@@ -1,7 +1,8 @@
 // Event runs that follow each other at one nesting depth keep that depth's
 // stack block and base frame: whole games check that a run still starts
 // clean after a nested event, after a script run with arguments at the same
-// depth and after an error ended the run before it.
+// depth and after an error ended the run before it. An event asked for with
+// a type or number that cannot name one is a fatal error.
 #include <gtest/gtest.h>
 
 #include "program_test_util.h"
@@ -112,6 +113,24 @@ TEST_F(EventEntryProgram, ErrorInANestedEventRunReportsItsOwnActionAndStack)
     EXPECT_EQ(stack.find("User0"), std::string::npos) << stack;
     EXPECT_EQ(stack.find("Step"), std::string::npos) << stack;
     EXPECT_EQ(out.find("after"), std::string::npos) << out;
+}
+
+TEST_F(EventEntryProgram, EventArgumentOutOfRangeIsFatal)
+{
+    // A type above 11 (or below 0) or a negative number: the object is asked
+    // for it and reports it, and the game stops there.
+    const std::pair<int, int> cases[] = {{3, -1}, {12, 0}, {-1, 0}};
+    for (const auto& [type, number] : cases) {
+        const std::string game = "header project=EventArg version=15 major=2 order=rm_a\ncode Create\n    push.i " +
+                                 std::to_string(number) + "\n    conv.i.v\n    push.i " + std::to_string(type) +
+                                 "\n    conv.i.v\n    call.i event_perform 2\n    popz.v\n    exit.i\nend\n"
+                                 "code RoomCode\n    exit.i\nend\nobject obj_a\nevent obj_a create 0 Create\n"
+                                 "room rm_a code=RoomCode\ninstance rm_a obj_a 0 0\n";
+        EXPECT_NE(Run(game), 0) << type << ", " << number;
+        EXPECT_NE(out.find("FATAL ERROR in\naction number 1\nof Create Event\nfor object obj_a:\n\n\nInvalid event argument\n"),
+                  std::string::npos)
+            << type << ", " << number << "\n" << out;
+    }
 }
 
 }  // namespace

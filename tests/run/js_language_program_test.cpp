@@ -192,7 +192,8 @@ console.log("" + ((5).constructor === Number));
 )";
 
 // A number taken as an object is a Number object; an instance is still
-// reached by its id through the instruction's scope operand (last line).
+// reached by its id (read off the instance instance_find gives) through the
+// instruction's scope operand (last line).
 TEST(JsLanguageProgram, MethodsAreCalledOnNumbers)
 {
     jsprog::Run r = jsprog::BuildAndRun(R"(
@@ -231,6 +232,7 @@ code RoomCode
     push.i 0
     conv.i.v
     js instance_find 2
+    push.v member.id
     conv.v.i
     push.v stack.hp
     show

@@ -130,9 +130,14 @@ protected:
     /// bytes as they lie in memory).
     void WriteSolidPng(const std::string& name, int size, uint32_t rgba)
     {
-        std::vector<uint32_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size), rgba);
+        WritePng(name, size, size, std::vector<uint32_t>(static_cast<size_t>(size) * static_cast<size_t>(size), rgba));
+    }
+    /// Writes `dir`/`name`: a `width` x `height` PNG of `pixels`, row after
+    /// row (RGBA bytes as they lie in memory).
+    void WritePng(const std::string& name, int width, int height, const std::vector<uint32_t>& pixels)
+    {
         std::vector<uint8_t> png;
-        ASSERT_TRUE(Image_EncodePNG(pixels.data(), size, size, &png));
+        ASSERT_TRUE(Image_EncodePNG(pixels.data(), width, height, &png));
         std::ofstream(dir + "/" + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }

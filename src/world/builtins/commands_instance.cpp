@@ -22,6 +22,9 @@
 
 namespace {
 
+// The created instance, as instance_create answers it (-1 for none).
+void SetCreated(RValue* result, CInstance* instance) { Game_SetInstanceOrId(result, instance, -1); }
+
 void SetId(RValue* result, CInstance* instance)
 {
     BuiltinVar_SetReal(result, instance != nullptr ? instance->id : -1);
@@ -32,13 +35,13 @@ void SetId(RValue* result, CInstance* instance)
 BUILTIN(F_InstanceCreate)
 {
     BuiltinReader<3> a(argc, args);
-    SetId(result, Command_CreateInstance(a.I(2), a.F(0), a.F(1)));
+    SetCreated(result, Command_CreateInstance(a.I(2), a.F(0), a.F(1)));
 }
 
 BUILTIN(F_InstanceCreateDepth)
 {
     BuiltinReader<4> a(argc, args);
-    SetId(result, Command_CreateInstanceDepth(a.I(3), a.F(0), a.F(1),
+    SetCreated(result, Command_CreateInstanceDepth(a.I(3), a.F(0), a.F(1),
                                               a.I(2)));
 }
 
@@ -48,9 +51,9 @@ BUILTIN(F_InstanceCreateLayer)
     float x = a.F(0), y = a.F(1);
     int32_t object = a.I(3);
     if (a.Kind(2) == VALUE_STRING)
-        SetId(result, Command_CreateInstanceLayerName(object, x, y, a.S(2)));
+        SetCreated(result, Command_CreateInstanceLayerName(object, x, y, a.S(2)));
     else
-        SetId(result, Command_CreateInstanceLayer(object, x, y, a.I(2)));
+        SetCreated(result, Command_CreateInstanceLayer(object, x, y, a.I(2)));
 }
 
 BUILTIN(F_InstanceDestroy)

@@ -16,6 +16,9 @@ CInstance* Game_Self(CInstance* self);
 int32_t Game_ResolveSelfOther(int32_t target, CInstance* self, CInstance* other);
 /// An instance id as the result (-4 for none).
 void Game_SetInstanceResult(RValue* result, const CInstance* instance);
+/// The instance itself as the result in JavaScript mode (null for none);
+/// else its id, `none` when there is no instance.
+void Game_SetInstanceOrId(RValue* result, CInstance* instance, double none);
 
 // motion_builtins.cpp
 BUILTIN(F_MoveRandom);

@@ -57,7 +57,7 @@ BUILTIN(F_CollisionLine) { FourPointQuery<Command_CollisionLine>(result, self, a
 BUILTIN(F_InstanceFind)
 {
     BuiltinReader<2> a(argc, args);
-    Game_SetInstanceResult(result, Command_InstanceFind(a.I(0), a.I(1)));
+    Game_SetInstanceOrId(result, Command_InstanceFind(a.I(0), a.I(1)), TARGET_NOONE);
 }
 
 BUILTIN(F_InstanceExists)

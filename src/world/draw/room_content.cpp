@@ -94,6 +94,9 @@ void Room_DrawContent(CRoom* room, const ViewRect& region)
     ActiveReverseWalk walk(room->active, WORK_VISIBLE);
     CInstance* at = walk.Tail();
     float system = ParticleSystem_MaxDepth();
+    // Instances alone (no tiles, no particle system) take the simple draw,
+    // which truncates the frame of every default sprite draw.
+    const bool simple = tiles.empty() && !(system > -1e8f);
     for (;;) {
         while (tile < tiles.size() && !tiles[tile].visible)
             ++tile;
@@ -110,7 +113,7 @@ void Room_DrawContent(CRoom* room, const ViewRect& region)
         if (instanceNext) {
             CInstance* previous = walk.Before(at);
             GR_3D_SetDepth(std::min(at->depth, 11000.0f));
-            Room_DrawInstance(at);
+            Room_DrawInstance(at, simple);
             tileRegion.Forget();
             at = previous;
         } else {

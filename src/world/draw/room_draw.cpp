@@ -187,7 +187,7 @@ CInstance* Room_InstanceBeingDrawn() { return s_instanceBeingDrawn; }
 namespace {
 // The draw of an instance that may draw something (out of line: most
 // instances of a big room leave by the checks in Room_DrawInstance).
-[[gnu::noinline]] void DrawInstanceWith(CInstance* instance, CEvent* handler, int32_t owner)
+[[gnu::noinline]] void DrawInstanceWith(CInstance* instance, CEvent* handler, int32_t owner, bool truncateFrame)
 {
     CInstance* outer = s_instanceBeingDrawn;
     s_instanceBeingDrawn = instance;
@@ -195,7 +195,7 @@ namespace {
         if (Event_GatePasses(instance, EVENT_DRAW))
             Event_RunHandler(handler, instance, instance, EVENT_DRAW, DRAW_NORMAL, owner);
     } else {
-        World_DrawInstanceSprite(instance);
+        World_DrawInstanceSprite(instance, truncateFrame);
     }
     s_instanceBeingDrawn = outer;
 }
@@ -210,7 +210,7 @@ namespace {
 }
 }  // namespace
 
-void Room_DrawInstance(CInstance* instance)
+void Room_DrawInstance(CInstance* instance, bool truncateFrame)
 {
     if (!instance->visible) {
         // the draw walks pass it until it may be visible again
@@ -231,7 +231,7 @@ void Room_DrawInstance(CInstance* instance)
         return;
     }
     // Copies: the handler may draw other instances, which reuse the memo.
-    DrawInstanceWith(instance, memo.handler, memo.owner);
+    DrawInstanceWith(instance, memo.handler, memo.owner, truncateFrame);
 }
 
 void Room_DrawView(const ViewRect& region)

@@ -55,8 +55,9 @@ void View_ComputeGuiTransform();
 /// The content of one view (backgrounds, tiles and instances by depth,
 /// foregrounds) for a room without layers.
 void Room_DrawContent(CRoom* room, const ViewRect& region);
-/// Draws one instance: its draw event, else its sprite through the hook.
-void Room_DrawInstance(CInstance* instance);
+/// Draws one instance: its draw event, else its sprite through the hook
+/// (`truncateFrame` as World_DrawInstanceSprite's).
+void Room_DrawInstance(CInstance* instance, bool truncateFrame = false);
 /// The instance whose draw (event or default sprite) is running; null
 /// outside instance drawing.
 CInstance* Room_InstanceBeingDrawn();

@@ -15,6 +15,7 @@
 #include "graphics/shaders/shader_table.h"
 #include "graphics/texture_pages.h"
 #include "graphics/textured_quad.h"
+#include "graphics/transforms.h"
 #include "graphics/white_texture.h"
 #include "resources/background.h"
 #include "resources/particles/particle_draw.h"
@@ -35,39 +36,57 @@
 
 namespace {
 
+// A background without a sprite: its colour fills the whole viewport,
+// whatever the game's matrices and culling (both put back after).
+void FillViewport(uint32_t colour)
+{
+    FlushBatch();
+    Matrix saved[3], identity;
+    for (int i = 0; i < 3; ++i)
+        Render_GetMatrix(i, &saved[i]);
+    const uint32_t cull = RenderStateCache::GetRenderState(RS_CULLMODE);
+    Matrix_Identity(&identity);
+    for (int i = 0; i < 3; ++i)
+        Render_RestoreMatrix(i, identity);
+    RenderStateCache::SetRenderState(RS_CULLMODE, 1);
+    // Clip space is -1 to 1; the quad reaches past it so that the half-pixel
+    // move of the device leaves no edge row or column uncovered. The
+    // texture coordinates are 0 to 1 across what is seen.
+    const float xs[4] = {-2, -2, 2, 2}, ys[4] = {-2, 2, -2, 2};
+    // Under a game shader the fill is textured white, for shaders that
+    // sample their base texture.
+    DeviceTexture* white = Shader_Current() != nullptr ? GR_GetWhiteTexture() : nullptr;
+    if (white != nullptr) {
+        auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLESTRIP, white, VF_POS_COLOUR_UV, 4));
+        for (int i = 0; i < 4; ++i)
+            v[i] = VertexPosColourUV{xs[i], ys[i], 0.0f, colour, (xs[i] + 1) / 2, (1 - ys[i]) / 2};
+    } else {
+        auto* v = static_cast<VertexPosColour*>(AllocBatchVertices(PRIM_TRIANGLESTRIP, nullptr, VF_POS_COLOUR, 4));
+        for (int i = 0; i < 4; ++i)
+            v[i] = VertexPosColour{xs[i], ys[i], 0.0f, colour};
+    }
+    FlushBatch();
+    RenderStateCache::SetRenderState(RS_CULLMODE, cull);
+    for (int i = 0; i < 3; ++i)
+        Render_RestoreMatrix(i, saved[i]);
+    GR_InvalidateViewBounds();
+}
+
 void DrawBackgroundElement(const ViewRect& view, const CLayer* layer, const CLayerBackgroundElement* e)
 {
     const LayerBackgroundData* d = e->data;
     if (d == nullptr || !d->visible || d->foreground)
         return;
     CSprite* s = Sprite_Get(d->sprite);
+    if (s == nullptr)
+        return FillViewport(Colour_ToARGB(static_cast<uint32_t>(d->blend), d->alpha));
     // The view's area, or what a camera moved by script shows.
     const ViewRect region = GR_GetShownArea(view);
     if (region.right < region.left || region.bottom < region.top)
         return;
-    if (s != nullptr) {
-        s->DrawTiled(static_cast<int>(d->imageIndex), layer->xoffset, layer->yoffset, d->xscale, d->yscale, d->htiled,
-                     d->vtiled, region.left, region.top, region.right - region.left, region.bottom - region.top, d->blend,
-                     d->alpha);
-        return;
-    }
-    // No sprite: the colour fills everything the view shows.
-    uint32_t c = Colour_ToARGB(static_cast<uint32_t>(d->blend), d->alpha);
-    float z = GR_3D_GetDepth();
-    const float x0 = region.left, y0 = region.top, x1 = region.right, y1 = region.bottom;
-    const float xs[6] = {x0, x1, x1, x1, x0, x0}, ys[6] = {y0, y0, y1, y1, y1, y0};
-    // Under a game shader the fill is textured white, for shaders that
-    // sample their base texture.
-    DeviceTexture* white = Shader_Current() != nullptr ? GR_GetWhiteTexture() : nullptr;
-    if (white != nullptr) {
-        auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, white, VF_POS_COLOUR_UV, 6));
-        const QuadCorners q = {{x0, x1, x1, x0}, {y0, y0, y1, y1}, {0, 1, 1, 0}, {0, 0, 1, 1}, {c, c, c, c}};
-        TexQuad_Write(v, q, z);
-        return;
-    }
-    auto* v = static_cast<VertexPosColour*>(AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, VF_POS_COLOUR, 6));
-    for (int i = 0; i < 6; ++i)
-        v[i] = VertexPosColour{xs[i], ys[i], z, c};
+    s->DrawTiled(static_cast<int>(d->imageIndex), layer->xoffset, layer->yoffset, d->xscale, d->yscale, d->htiled,
+                 d->vtiled, region.left, region.top, region.right - region.left, region.bottom - region.top, d->blend,
+                 d->alpha);
 }
 
 void DrawOldTiles(const ViewRect& view, const CLayer* layer, const CLayerOldTileElement* e)

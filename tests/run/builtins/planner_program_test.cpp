@@ -1,6 +1,7 @@
 // The path planners and grids in a running game: a goal or length factor
 // beyond the single-precision range (infinite once read) is refused at once,
-// the path kept as it was, where the walk towards it would never end; a
+// the path kept as it was, where the walk towards it would never end; the
+// step planners refuse such a goal too, leaving the instance where it is; a
 // grid copied to a missing ds_grid gets the copy's one message.
 #include <gtest/gtest.h>
 
@@ -35,6 +36,24 @@ TEST_F(PlannerGame, UnboundedGoalsAndFactorsAreRefused)
               "room rm_a width=200 height=100 code=RoomCode\ninstance rm_a obj_self 32 48\n");
     ASSERT_EQ(RunHeadless("", "", 20), 0) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(out, "0\n1\n0\n1\n0\n1\n0\n1\n32\n48\n1\n3\n");
+}
+
+TEST_F(PlannerGame, StepsTowardsAGoalThatIsNoFiniteNumberAreRefused)
+{
+    // Each step answers 0 and leaves the instance at (32, 48), where the
+    // linear step would have put it at x = NaN.
+    const std::string at = "    push.v builtin.x\n" + Show() + "    push.v builtin.y\n" + Show();
+    std::string body;
+    for (const char* step : {"mp_linear_step", "mp_potential_step", "mp_linear_step_object", "mp_potential_step_object"})
+        body += ShowCall(step, {"1e39", "100", "4", "0"}) + ShowCall(step, {"10", "-1e39", "4", "0"}) + at;
+    WriteGame("header project=Planner version=15 major=2 order=rm_a\ncode SelfCreate\n" + body +
+              "    exit.i\nend\ncode RoomCode\n    exit.i\nend\nobject obj_self\nevent obj_self create 0 SelfCreate\n"
+              "room rm_a width=200 height=100 code=RoomCode\ninstance rm_a obj_self 32 48\n");
+    ASSERT_EQ(RunHeadless("", "", 20), 0) << ReadWholeFile(dir + "/stderr.txt");
+    std::string once = "0\n0\n32\n48\n", expected;
+    for (int i = 0; i < 4; ++i)
+        expected += once;
+    EXPECT_EQ(out, expected);
 }
 
 TEST_F(PlannerGame, CopyToAMissingDsGridReportsOnce)
