@@ -25,10 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "graphics/xvfb_server.h"
-#include "run/program_test_util.h"
 #include "run/resource_kinds.h"
 #include "run/script_lines.h"
+#include "run/xvfb_program_test.h"
 
 namespace {
 
@@ -101,15 +100,13 @@ std::string Game(bool drawn, const char* inFrame)
            "room rm_a width=160 height=120 speed=30\ninstance rm_a obj 0 0\n";
 }
 
-class DisplayExit : public ProgramTest, public ::testing::WithParamInterface<DisplayExitCase> {
+class DisplayExit : public XvfbProgramTest, public ::testing::WithParamInterface<DisplayExitCase> {
 protected:
     void SetUp() override
     {
-        ProgramTest::SetUp();
+        XvfbProgramTest::SetUp();
         if (IsSkipped())
             return;
-        if (!server.Start())
-            GTEST_SKIP() << "Xvfb is not available";
         ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing (scripts/setup.sh installs it)";
     }
     void TearDown() override
@@ -118,7 +115,7 @@ protected:
             kill(game, SIGKILL);
             waitpid(game, nullptr, 0);
         }
-        ProgramTest::TearDown();
+        XvfbProgramTest::TearDown();
     }
     std::string Display() const { return ":" + std::to_string(server.display); }
     void Start()
@@ -179,7 +176,6 @@ protected:
         return true;
     }
 
-    Xvfb server;
     pid_t game = -1;
     int status = 0;
     long peakKb = 0;

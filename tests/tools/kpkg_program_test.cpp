@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/images/image_write.h"
 #include "run/kinet_program_util.h"
+#include "run/script_lines.h"
 #include "test_dirs.h"
 
 namespace {
@@ -211,6 +213,15 @@ TEST_F(KpkgProgram, RefusalsNameTheirLine)
          "kpkg: game.kpkg: line 6: background 'bg' is defined twice"},
         {"a shader declared twice", head + "shader sh\nv\n---\nf\nend\nshader sh\nv\n---\nf\nend\nroom rm code=c1\n",
          "kpkg: game.kpkg: line 10: shader 'sh' is defined twice"},
+        // An option the builder does not know would be dropped unseen.
+        {"a background option the builder lacks", head + "background bg tile=8 img=tiles.png\nroom rm code=c1\n",
+         "kpkg: game.kpkg: line 5: background has no option 'img'"},
+        {"an object option the builder lacks", head + "object o sprit=0\nroom rm code=c1\n",
+         "kpkg: game.kpkg: line 5: object has no option 'sprit'"},
+        {"a missing background image", head + "background bg tile=8 image=none.png\nroom rm code=c1\n",
+         "kpkg: game.kpkg: line 5: cannot read background image 'none.png'"},
+        {"a background image that is no PNG", head + "background bg image=game.kpkg\nroom rm code=c1\n",
+         "kpkg: game.kpkg: line 5: background image 'game.kpkg' is no readable PNG image"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,6 +230,40 @@ TEST_F(KpkgProgram, RefusalsNameTheirLine)
         EXPECT_EQ(r.err, c.message + "\n");
         EXPECT_FALSE(Written());
     }
+}
+
+// A tile set's image named on its background line is packed into the game:
+// a tilemap over it draws each cell's tile, cells numbered in reading order
+// from 0 (which draws nothing). The image is 32 x 16 with tiles of 8: black,
+// red, green and blue across the top row, yellow below.
+TEST_F(KpkgProgram, ATileSetDrawsItsImageInATilemap)
+{
+    using namespace script_lines;
+    const uint32_t top[4] = {0xFF000000u, 0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
+    std::vector<uint32_t> rgba(32 * 16);
+    for (int i = 0; i < 32 * 16; ++i)
+        rgba[i] = i / 32 < 8 ? top[i % 32 / 8] : 0xFF00FFFFu;
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(Image_EncodePNG(rgba.data(), 32, 16, &png));
+    std::ofstream(dir + "/tiles.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                              static_cast<std::streamsize>(png.size()));
+    std::string create = "    push.i 0\n    pop.v.i self.frames\n" + Store("self.layer", "layer_create", {"0"}) +
+                         Store("self.map", "layer_tilemap_create", {"self.layer", "0", "0", "0", "4", "2"});
+    for (const char* cell : {"1 0 0", "2 1 0", "3 2 0", "5 1 1"}) {
+        std::string c = cell;
+        create += Do("tilemap_set", {"self.map", c.substr(0, 1), c.substr(2, 1), c.substr(4, 1)});
+    }
+    std::string shown;
+    for (const char* at : {"4 4", "12 4", "20 4", "28 4", "12 12", "4 12"}) {
+        std::string xy = at;
+        shown += ShowCall("draw_getpixel", {xy.substr(0, xy.find(' ')), xy.substr(xy.find(' ') + 1)});
+    }
+    std::string source = DrawEventGame("Tiles", 2, create, "",
+                                       OnCall(2, shown + Do("game_end")), 64, 32);
+    source.insert(source.find('\n') + 1, "background ts tile=8 image=tiles.png\n");
+    BuildResult r = Build(source);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Play(), "255\n65280\n16711680\n0\n65535\n0\n");
 }
 
 // --help answers with the usage on standard output; a command line kpkg does

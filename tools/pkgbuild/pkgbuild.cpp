@@ -162,6 +162,69 @@ std::vector<uint8_t> ToOldNumbering(std::vector<uint8_t> code)
     return code;
 }
 
+// TPAG and TXTR for the backgrounds with an image of their own: one texture
+// page per image, one entry covering the whole page. Answers each
+// background's entry offset (0 for those without an image).
+std::vector<uint32_t> WriteBackgroundPages(Writer& w, const std::vector<BackgroundDef>& backgrounds)
+{
+    std::vector<uint32_t> entries(backgrounds.size(), 0);
+    std::vector<const BackgroundDef*> imaged;
+    for (const BackgroundDef& b : backgrounds)
+        if (!b.png.empty())
+            imaged.push_back(&b);
+    if (imaged.empty())
+        return entries;
+    size_t len = w.BeginChunk("TPAG");
+    int16_t page = 0;
+    std::vector<uint32_t> placed;
+    WritePointerList(w, imaged, [&](const BackgroundDef* b) {
+        placed.push_back(static_cast<uint32_t>(w.Pos()));
+        const int16_t width = static_cast<int16_t>(b->pngWidth), height = static_cast<int16_t>(b->pngHeight);
+        // source x, y, w, h; target x, y, w, h; frame w, h; page
+        for (int16_t v : {int16_t(0), int16_t(0), width, height, int16_t(0), int16_t(0), width, height, width, height, page})
+            w.U16(static_cast<uint16_t>(v));
+        w.U16(0);
+        ++page;
+    });
+    w.EndChunk(len);
+    len = w.BeginChunk("TXTR");
+    std::vector<size_t> imageAt;
+    WritePointerList(w, imaged, [&](const BackgroundDef*) {
+        w.U32(0);  // flags
+        imageAt.push_back(w.Pos());
+        w.U32(0);
+    });
+    for (size_t i = 0; i < imaged.size(); ++i) {
+        w.Align4();
+        PutU32(w.out, imageAt[i], static_cast<uint32_t>(w.Pos()));
+        w.Bytes(imaged[i]->png);
+    }
+    w.EndChunk(len);
+    for (size_t i = 0, k = 0; i < backgrounds.size(); ++i)
+        if (!backgrounds[i].png.empty())
+            entries[i] = placed[k++];
+    return entries;
+}
+
+// The tile set record of a background: version, tile size, borders,
+// columns, frames per tile, count, padding, frame length, then the frame
+// table. An image gives as many tiles as it holds, each its own one frame.
+void WriteTileSet(Writer& w, const BackgroundDef& b)
+{
+    const uint32_t tile = static_cast<uint32_t>(b.tileSize);
+    if (b.png.empty()) {
+        for (uint32_t v : {2u, tile, tile, 0u, 0u, 2u, 0u, 4u, 0u, 0u, 0u})
+            w.U32(v);
+        return;
+    }
+    const uint32_t columns = static_cast<uint32_t>(b.pngWidth) / tile, count = columns * (static_cast<uint32_t>(b.pngHeight) / tile);
+    for (uint32_t v : {2u, tile, tile, 0u, 0u, columns, 1u, count, 0u})
+        w.U32(v);
+    w.U64(0);  // frame length
+    for (uint32_t cell = 0; cell < count; ++cell)
+        w.U32(cell);
+}
+
 void WriteHeader(Writer& w, const Header& h, size_t roomCount)
 {
     size_t len = w.BeginChunk("GEN8");
@@ -488,22 +551,21 @@ std::vector<uint8_t> PackageBuilder::Build() const
         w.EndChunk(len);
     }
 
+    std::vector<uint32_t> pageEntries = WriteBackgroundPages(w, backgrounds);
     if (!backgrounds.empty()) {
         len = w.BeginChunk("BGND");
+        size_t index = 0;
         WritePointerList(w, backgrounds, [&](const BackgroundDef& b) {
             w.Text(b.name);
             for (int k = 0; k < 3; ++k)
                 w.U32(0);  // transparent, smooth, preload
-            w.U32(b.pageEntry);
+            w.U32(b.png.empty() ? b.pageEntry : pageEntries[index]);
+            ++index;
             const bool layers = GameHeader_MajorOf(header.version, header.majorVersion) >= 2;
-            if (layers && b.tileSize > 0) {
-                // tile set record: size, borders, columns, frames, count,
-                // padding, frame length
-                for (uint32_t v : {2u, uint32_t(b.tileSize), uint32_t(b.tileSize), 0u, 0u, 2u, 0u, 4u, 0u, 0u, 0u})
-                    w.U32(v);
-            } else if (layers) {
+            if (layers && b.tileSize > 0)
+                WriteTileSet(w, b);
+            else if (layers)
                 w.U32(0);  // no tile set
-            }
         });
         w.EndChunk(len);
     }

@@ -68,12 +68,16 @@ struct RoomBackground {
 };
 
 /// A background resource: its name and the file offset of its texture page
-/// entry (0: no image).
+/// entry (0: no image), or a PNG image of its own that Build packs onto a
+/// texture page of its own and points the background at.
 struct BackgroundDef {
     std::string name;
     uint32_t pageEntry = 0;
+    std::vector<uint8_t> png;
+    int32_t pngWidth = 0, pngHeight = 0;
     /// Above 0 (major-2 packages): a tile set of tiles this many pixels
-    /// square, two to a row, four in all, without borders or frames.
+    /// square without borders or frames: as many to a row and rows as the
+    /// image holds, else two to a row, four in all.
     int32_t tileSize = 0;
 };
 

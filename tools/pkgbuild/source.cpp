@@ -3,8 +3,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <sstream>
+
+#include "graphics/images/image_decode.h"
 
 namespace pkgbuild {
 
@@ -105,6 +109,8 @@ struct Parser {
     std::vector<EventLine> events;
     std::vector<std::string> order;
     int orderLine = 0;
+    int pageChunkLine = 0;  // the line of a raw TPAG or TXTR chunk
+    std::string folder;     // the source file's folder, with its slash
 
     bool Fail(const std::string& text)
     {
@@ -131,14 +137,22 @@ struct Parser {
         return !text.empty() && end != nullptr && *end == '\0';
     }
 
-    // key=value arguments after the first `skip` words.
-    bool Options(const std::vector<std::string>& words, size_t skip, std::map<std::string, std::string>* out)
+    // key=value arguments after the first `skip` words, each key one of
+    // `known`: a misspelled or unsupported option would otherwise be lost.
+    bool Options(const std::vector<std::string>& words, size_t skip, std::map<std::string, std::string>* out,
+                 std::initializer_list<const char*> known)
     {
         for (size_t i = skip; i < words.size(); ++i) {
             size_t eq = words[i].find('=');
             if (eq == std::string::npos || eq == 0)
                 return Fail("expected key=value, got '" + words[i] + "'");
-            (*out)[words[i].substr(0, eq)] = words[i].substr(eq + 1);
+            std::string key = words[i].substr(0, eq);
+            bool isKnown = false;
+            for (const char* k : known)
+                isKnown = isKnown || key == k;
+            if (!isKnown)
+                return Fail(words[0] + " has no option '" + key + "'");
+            (*out)[key] = words[i].substr(eq + 1);
         }
         return true;
     }
@@ -156,7 +170,8 @@ struct Parser {
     bool ParseHeader(const std::vector<std::string>& words)
     {
         std::map<std::string, std::string> o;
-        if (!Options(words, 1, &o))
+        if (!Options(words, 1, &o, {"project", "display", "title", "config", "window", "speed", "order", "version", "major",
+                                    "debug_off", "game_id", "flags", "js", "steam", "port", "platform"}))
             return false;
         pkgbuild::Header& h = pkg.header;
         for (auto& kv : o) {
@@ -190,7 +205,6 @@ struct Parser {
             else if (k == "steam") h.steamAppId = static_cast<int32_t>(n);
             else if (k == "port") h.debuggerPort = static_cast<int32_t>(n);
             else if (k == "platform") h.platformFlags = static_cast<uint64_t>(n);
-            else return Fail("unknown header key '" + k + "'");
         }
         return true;
     }
@@ -198,7 +212,7 @@ struct Parser {
     bool Option(const std::vector<std::string>& words)
     {
         std::map<std::string, std::string> o;
-        if (!Options(words, 1, &o))
+        if (!Options(words, 1, &o, {"flags", "colour", "old"}))
             return false;
         long long flags = static_cast<long long>(pkg.options.flags), colour = pkg.options.windowColour, old = 0;
         if (!Number(o, "flags", &flags) || !Number(o, "colour", &colour) || !Number(o, "old", &old))
@@ -214,7 +228,8 @@ struct Parser {
         if (words.size() < 2)
             return Fail("room needs a name");
         std::map<std::string, std::string> o;
-        if (!Options(words, 2, &o))
+        if (!Options(words, 2, &o, {"width", "height", "speed", "caption", "persistent", "colour", "flags", "physics",
+                                    "gravity_x", "gravity_y", "scale", "code"}))
             return false;
         if (!Once("room", pkg.rooms, words[1]))
             return false;
@@ -260,11 +275,11 @@ struct Parser {
     // when words are missing, on an unknown room and on a full list.
     template <typename Size>
     bool RoomListLine(const std::vector<std::string>& words, size_t first, const char* usage, const char* list, Size size,
-                      std::map<std::string, std::string>* o, int32_t* room)
+                      std::map<std::string, std::string>* o, std::initializer_list<const char*> known, int32_t* room)
     {
         if (words.size() < first)
             return Fail(usage);
-        if (!Options(words, first, o))
+        if (!Options(words, first, o, known))
             return false;
         *room = pkg.FindRoom(words[1]);
         if (*room < 0)
@@ -274,19 +289,48 @@ struct Parser {
         return true;
     }
 
-    // background NAME [tile=0]: a background (a tile set of tile-pixel
-    // tiles when tile is above 0).
+    // background NAME [tile=0] [image=FILE.png]: a background (a tile set
+    // of tile-pixel tiles when tile is above 0), showing the PNG image when
+    // one is named (a path relative to the source's folder).
     bool BackgroundLine(const std::vector<std::string>& words)
     {
         std::map<std::string, std::string> o;
         if (words.size() < 2 || words[1].find('=') != std::string::npos)
             return Fail("background needs a name");
         long long tile = 0;
-        if (!Once("background", pkg.backgrounds, words[1]) || !Options(words, 2, &o) || !Number(o, "tile", &tile))
+        if (!Once("background", pkg.backgrounds, words[1]) || !Options(words, 2, &o, {"tile", "image"}) ||
+            !Number(o, "tile", &tile))
             return false;
-        pkgbuild::BackgroundDef b{words[1]};
+        if (tile < 0 || tile > 0x7FFF)
+            return Fail("'tile' needs a size from 0 to 32767, got '" + o["tile"] + "'");
+        pkgbuild::BackgroundDef b;
+        b.name = words[1];
         b.tileSize = static_cast<int32_t>(tile);
+        if (o.count("image") && !BackgroundImage(o["image"], &b))
+            return false;
         pkg.backgrounds.push_back(b);
+        return true;
+    }
+
+    // Reads a background's PNG image; refuses a file that is missing, no
+    // PNG, larger than a texture page entry can place, or smaller than one
+    // tile of a tile set.
+    bool BackgroundImage(const std::string& file, pkgbuild::BackgroundDef* b)
+    {
+        std::string path = file.empty() || file[0] == '/' ? file : folder + file;
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return Fail("cannot read background image '" + file + "'");
+        b->png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        DecodedImage image;
+        if (!Image_DecodePNG(b->png.data(), b->png.size(), &image))
+            return Fail("background image '" + file + "' is no readable PNG image");
+        if (image.width > 0x7FFF || image.height > 0x7FFF)
+            return Fail("background image '" + file + "' is larger than 32767 pixels on a side");
+        if (b->tileSize > 0 && (image.width < b->tileSize || image.height < b->tileSize))
+            return Fail("background image '" + file + "' is smaller than one tile");
+        b->pngWidth = image.width;
+        b->pngHeight = image.height;
         return true;
     }
 
@@ -297,7 +341,8 @@ struct Parser {
         std::map<std::string, std::string> o;
         int32_t room = -1;
         if (!RoomListLine(words, 3, "roombackground needs a room and a background", "backgrounds",
-                          [](const pkgbuild::Room& r) { return r.backgrounds.size(); }, &o, &room))
+                          [](const pkgbuild::Room& r) { return r.backgrounds.size(); }, &o,
+                          {"visible", "foreground", "x", "y", "htiled", "vtiled", "stretch"}, &room))
             return false;
         pkgbuild::RoomBackground b;
         for (size_t i = 0; i < pkg.backgrounds.size(); ++i)
@@ -328,7 +373,7 @@ struct Parser {
         std::map<std::string, std::string> o;
         int32_t room = -1;
         if (!RoomListLine(words, 2, "view needs a room", "views", [](const pkgbuild::Room& r) { return r.views.size(); }, &o,
-                          &room))
+                          {"visible", "view", "port", "border", "speed", "object"}, &room))
             return false;
         pkgbuild::RoomView v;
         long long visible = 1;
@@ -371,7 +416,7 @@ struct Parser {
         if (words.size() < 5)
             return Fail("instance needs a room, an object, x and y");
         std::map<std::string, std::string> o;
-        if (!Options(words, 5, &o))
+        if (!Options(words, 5, &o, {"id", "code"}))
             return false;
         int32_t room = pkg.FindRoom(words[1]);
         if (room < 0)
@@ -404,7 +449,7 @@ struct Parser {
         if (words.size() < 2)
             return Fail("object needs a name");
         std::map<std::string, std::string> o;
-        if (!Options(words, 2, &o))
+        if (!Options(words, 2, &o, {"sprite", "depth", "parent", "visible", "solid", "persistent", "physics_circle"}))
             return false;
         if (!Once("object", pkg.objects, words[1]))
             return false;
@@ -450,7 +495,7 @@ struct Parser {
         if (path.points.size() % 3 != 0)
             return Fail("path points need x, y and speed");
         std::map<std::string, std::string> o;
-        if (!Options(options, 2, &o))
+        if (!Options(options, 2, &o, {"kind", "closed", "precision"}))
             return false;
         long long kind = 0, closed = 0, precision = 4;
         if (!Number(o, "kind", &kind) || !Number(o, "closed", &closed) || !Number(o, "precision", &precision))
@@ -527,7 +572,7 @@ struct Parser {
         if (words.size() < 2 || pkg.extensions.empty())
             return Fail("extfile needs a file name after an extension");
         std::map<std::string, std::string> o;
-        if (!Options(words, 2, &o))
+        if (!Options(words, 2, &o, {"kind", "init", "final"}))
             return false;
         long long kind = 1;
         if (!Number(o, "kind", &kind))
@@ -547,7 +592,7 @@ struct Parser {
         if (words.size() < 2 || pkg.extensions.empty() || pkg.extensions.back().files.empty())
             return Fail("extfunction needs a name after an extfile");
         std::map<std::string, std::string> o;
-        if (!Options(words, 2, &o))
+        if (!Options(words, 2, &o, {"id", "ext", "args", "result"}))
             return false;
         long long id = 0;
         if (!Number(o, "id", &id))
@@ -574,6 +619,8 @@ struct Parser {
     {
         if (words.size() < 2 || words[1].size() != 4)
             return Fail("chunk needs a four-character tag");
+        if (words[1] == "TPAG" || words[1] == "TXTR")
+            pageChunkLine = line;
         std::string hex;
         for (size_t i = 2; i < words.size(); ++i)
             hex += words[i];
@@ -594,6 +641,12 @@ struct Parser {
 
     bool Resolve()
     {
+        for (const pkgbuild::BackgroundDef& b : pkg.backgrounds) {
+            if (!b.png.empty() && pageChunkLine > 0) {
+                line = pageChunkLine;
+                return Fail("a raw TPAG or TXTR chunk cannot join the texture pages of background images");
+            }
+        }
         for (const LaterName& rc : roomCode) {
             line = rc.line;
             int32_t code = pkg.FindCode(rc.name);
@@ -682,7 +735,7 @@ struct Parser {
                 if (words.size() < 2)
                     return Fail("code needs a name");
                 std::map<std::string, std::string> o;
-                if (!Options(words, 2, &o))
+                if (!Options(words, 2, &o, {"locals", "args", "entry"}))
                     return false;
                 CodeBody body;
                 body.name = words[1];
@@ -726,7 +779,7 @@ struct Parser {
                     return Fail("shader needs a name");
                 std::map<std::string, std::string> o;
                 long long kind = 2;
-                if (!Options(words, 2, &o) || !Number(o, "kind", &kind))
+                if (!Options(words, 2, &o, {"kind"}) || !Number(o, "kind", &kind))
                     return false;
                 if (!Once("shader", pkg.shaders, words[1]))
                     return false;
@@ -786,9 +839,10 @@ CodeAssembler& Source_Assembler()
     return assembler;
 }
 
-bool Source_Parse(const std::string& text, PackageBuilder& package, std::string* error)
+bool Source_Parse(const std::string& text, PackageBuilder& package, std::string* error, const std::string& folder)
 {
     Parser parser(package, error);
+    parser.folder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     return parser.Run(text);
 }
 
@@ -801,7 +855,8 @@ bool Source_ParseFile(const std::string& path, PackageBuilder& package, std::str
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    if (!Source_Parse(ss.str(), package, error)) {
+    size_t slash = path.rfind('/');
+    if (!Source_Parse(ss.str(), package, error, slash == std::string::npos ? "" : path.substr(0, slash + 1))) {
         *error = path + ": " + *error;
         return false;
     }

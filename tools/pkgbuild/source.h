@@ -25,7 +25,10 @@
 //            [width=640] [height=480] [speed=30] [persistent=0]
 //            [physics=1 gravity_x=0 gravity_y=10 scale=0.1]
 //   instance rm_start obj_player 32 48 [id=100001] [code=cvl_RoomCC_x]
-//   background bg_sky                 (a background resource without image)
+//   background bg_sky [tile=N] [image=FILE.png]
+//            (without an image, a background resource without image; with
+//            tile above 0, a tile set of N-pixel tiles, each cell of the
+//            image one tile in reading order, tile 0 drawing nothing)
 //   roombackground rm_start bg_sky [visible=1] [foreground=0] [x=0] [y=0]
 //            [htiled=0] [vtiled=0] [stretch=0]
 //   extension ext_name                (starts an extension package)
@@ -52,8 +55,9 @@ CodeAssembler Source_DefaultAssembler();
 CodeAssembler& Source_Assembler();
 
 /// Parses a whole source text into `package`. False with "line N: ..." in
-/// `error` on the first fault.
-bool Source_Parse(const std::string& text, PackageBuilder& package, std::string* error);
+/// `error` on the first fault. Files the text names (background images) are
+/// read relative to `folder` (the current folder when empty).
+bool Source_Parse(const std::string& text, PackageBuilder& package, std::string* error, const std::string& folder = "");
 
 /// Reads and parses a source file.
 bool Source_ParseFile(const std::string& path, PackageBuilder& package, std::string* error);

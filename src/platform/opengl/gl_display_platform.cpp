@@ -42,10 +42,11 @@ int ColourDepth()
     return bits == 24 ? 32 : bits;  // 24-bit colour in a 32-bit pixel
 }
 
+// A rate the display does not report (0 from the platform) cannot be read.
 int Frequency()
 {
     SDL_DisplayMode m;
-    return DesktopMode(&m) ? m.refresh_rate : -1;
+    return DesktopMode(&m) && m.refresh_rate > 0 ? m.refresh_rate : -1;
 }
 
 // The desktop mode itself is not changed: only a full-screen window takes a
