@@ -209,7 +209,7 @@ TEST_F(StackExhaustion, OnlyTheDeepestRunIsAbandoned)
               "room rm code=RoomCode\ninstance rm obj 0 0\n");
     ASSERT_EQ(Run(512), 0) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000);
     EXPECT_EQ(out, "create event went on\n1\n");
-    EXPECT_EQ(ReadWholeFile(dir + "/stderr.txt"), "gml_Script_deep\n");
+    EXPECT_EQ(Boxes("gml_Script_deep"), 1) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExhaustingRecursion,
