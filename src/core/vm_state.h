@@ -21,11 +21,13 @@ struct VMState {
     /// with it set, and the run holding the try clears it at the catch.
     bool jsExceptionPending = false;
     /// Set when a run found too little native stack left to start (deep
-    /// recursion through built-ins). Every run then stops as under a thrown
-    /// exception that no try block takes (jsExceptionPending is set with
-    /// it), no new run starts, and the outermost run clears both as it ends:
-    /// the whole run the game started is abandoned once.
+    /// recursion through built-ins). The innermost running run, kept in
+    /// stackAbandoned, then stops as under a thrown exception that no try
+    /// block takes (jsExceptionPending is set with it), no new run starts
+    /// inside it, and it clears both as it ends: only that run is abandoned
+    /// and the runs that started it go on.
     bool stackExhausted = false;
+    VMExec* stackAbandoned = nullptr;
     /// Set while the debugger steps or evaluates a watch: asked before every
     /// instruction of every run (a step may stop in a run a built-in starts).
     /// Stop stops there as at a breakpoint; End ends the run as a runtime

@@ -120,15 +120,13 @@ void JS_ResetError()
         p = nullptr;
 }
 
-void JS_Error_prototype_toString(RValue* result, CInstance* self, CInstance*, int, RValue*)
+namespace {
+
+// The text of an error object: its "name" (undefined stands for "Error") and
+// "message" (undefined stands for the empty text), joined by ": " when both
+// are there. JS_PENDING when reading them threw.
+int ErrorText(QVObjectBase* o, std::string* out)
 {
-    // any object: its "name" (undefined stands for "Error") and "message"
-    // (undefined stands for the empty text)
-    if (!JS_ThisWasObject(self)) {
-        JS_ThrowTypeError("NoMessage");
-        return;
-    }
-    QVObjectBase* o = JS_SelfObject(self);
     std::string parts[2];
     const char* names[2] = {"name", "message"};
     const char* absent[2] = {"Error", ""};
@@ -137,7 +135,7 @@ void JS_Error_prototype_toString(RValue* result, CInstance* self, CInstance*, in
         JS_Get(o, &v, names[i]);
         if (JS_ExceptionUnwinding()) {
             JS_Release(&v);
-            return;
+            return JS_PENDING;
         }
         uint32_t kind = RValue_Kind(v);
         if (kind == VALUE_UNSET || kind == VALUE_UNDEFINED) {
@@ -146,11 +144,35 @@ void JS_Error_prototype_toString(RValue* result, CInstance* self, CInstance*, in
         }
         int status = JS_ToText(v, &parts[i]);
         JS_Release(&v);
-        if (status == JS_FAILED)
-            JS_ThrowTypeError("NoMessage");
         if (status != JS_DONE)
-            return;
+            return status;
     }
-    std::string out = parts[0].empty() ? parts[1] : parts[1].empty() ? parts[0] : parts[0] + ": " + parts[1];
+    *out = parts[0].empty() ? parts[1] : parts[1].empty() ? parts[0] : parts[0] + ": " + parts[1];
+    return JS_DONE;
+}
+
+}  // namespace
+
+void JS_Error_prototype_toString(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    // any object, error or not
+    if (!JS_ThisWasObject(self)) {
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    std::string out;
+    int status = ErrorText(JS_SelfObject(self), &out);
+    if (status == JS_FAILED)
+        JS_ThrowTypeError("NoMessage");
+    if (status != JS_DONE)
+        return;
     JS_SetResultText(result, out);
+}
+
+std::string JS_ErrorObjectText(const RValue& value)
+{
+    std::string out;
+    if (RValue_Kind(value) != VALUE_OBJECT || ErrorText(value.pObj, &out) != JS_DONE)
+        return "";
+    return out;
 }

@@ -2,6 +2,8 @@
 // runtime throws and Error.prototype.toString.
 #pragma once
 
+#include <string>
+
 #include "core/rvalue.h"
 
 class CInstance;
@@ -17,3 +19,7 @@ void JS_CreateErrorWithText(const char* kind, const char* message, RValue* out);
 /// The prototype of a kind, or null before the library starts.
 QVObjectBase* JS_ErrorPrototype(const char* kind);
 void JS_Error_prototype_toString(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
+/// The text Error.prototype.toString gives an error object, read from its
+/// own and inherited members without calling script code ("" for any other
+/// value): a game outside JavaScript mode has no library to call.
+std::string JS_ErrorObjectText(const RValue& value);

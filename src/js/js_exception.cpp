@@ -6,6 +6,7 @@
 #include "js/js_exception.h"
 
 #include <cstddef>
+#include <string>
 
 #include "core/error_hook.h"
 #include "core/hook_table.h"
@@ -104,10 +105,12 @@ void JS_UnwindToHandler()
     }
     g_VMState.jsExceptionPending = false;
     RValue text = RValue_Unset();
-    const char* shown = "";
-    if (JS_ToString(&text, s_thrownValue) == JS_DONE && RValue_GetString(&text) != nullptr)
+    // Outside JavaScript mode no library gives an error object its text: its
+    // members do.
+    std::string shown = g_VMJSMode ? std::string() : JS_ErrorObjectText(s_thrownValue);
+    if (shown.empty() && JS_ToString(&text, s_thrownValue) == JS_DONE && RValue_GetString(&text) != nullptr)
         shown = RValue_GetString(&text);
-    VM_BuiltinError("Unable to find a handler for exception %s", shown);
+    VM_BuiltinError("Unable to find a handler for exception %s", shown.c_str());
     JS_Release(&text);
 }
 

@@ -284,8 +284,8 @@ void VM_Run(VMExec* ctx, RValue* result)
 
 reload:
     if (g_VMState.jsExceptionPending) [[unlikely]] {
-        // An exhausted native stack abandons the whole run: no try block
-        // takes it.
+        // An exhausted native stack abandons the run it was found in: no
+        // try block takes it.
         if (g_VMState.stackExhausted) {
             VM_AbortRun(ctx);
             goto finished;
@@ -1126,8 +1126,8 @@ finished:
         VM_FreeLocalsObject(ctx->locals);
         ctx->locals = nullptr;
     }
-    // The outermost run ends what an exhaustion abandoned.
-    if (g_VMState.stackExhausted && ctx->outer == nullptr) [[unlikely]]
+    // The run an exhaustion abandoned ends it; the runs outside go on.
+    if (g_VMState.stackExhausted && g_VMState.stackAbandoned == ctx) [[unlikely]]
         VM_EndStackExhaustion();
     // A row run goes on with its next instance in the same entry.
     if (ctx->row != nullptr && !g_VMState.stackExhausted && VM_NextRowRun(ctx, result)) {

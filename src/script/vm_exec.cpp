@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/console.h"
+#include "core/message_box.h"
 #include "core/native_stack.h"
 #include "core/process_dir.h"
 #include "script/code.h"
@@ -253,20 +254,28 @@ void VM_FreeTryList(void* head)
 void VM_EndStackExhaustion()
 {
     g_VMState.stackExhausted = false;
+    g_VMState.stackAbandoned = nullptr;
     g_VMState.jsExceptionPending = false;
 }
 
 namespace {
 
-// Reports the exhaustion once and abandons every run up to the outermost,
-// which ends it (with no run going, there is nothing to abandon).
+// Shows the exhaustion in a box (the running code's name as its text) and
+// abandons the innermost running run, which ends it; with no run going,
+// there is nothing to abandon.
 [[gnu::noinline, gnu::cold]] void ExhaustStack()
 {
-    Error_Show("Stack overflow...", false);
+    VMExec* running = g_VMState.exec;
+    const char* name = running != nullptr && running->codeName != nullptr ? running->codeName : "";
+    MessageBox_LeaveFullscreen();
+    g_MessageBoxHooks.show(name, "Stack overflow...");
     g_VMState.stackExhausted = true;
+    g_VMState.stackAbandoned = running;
     g_VMState.jsExceptionPending = true;
-    if (g_VMState.exec == nullptr)
+    if (running == nullptr)
         VM_EndStackExhaustion();
+    else
+        VM_AbortRun(running);
 }
 
 // Whether a run (or a native call that may start one) may start here: not

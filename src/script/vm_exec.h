@@ -248,15 +248,14 @@ int32_t VM_ExtraOperandSize(int32_t type);
 
 /// Native code that may re-enter the interpreter (getters, valueOf, ...)
 /// asks first, as a run does: false when too little native stack is left
-/// (reported once; every run up to the outermost is then abandoned, as
-/// under an exception no try block takes) or while such an exhaustion
-/// unwinds; otherwise pair with VM_NestedRunLeave.
+/// (reported once; the innermost running run is then abandoned, as under
+/// an exception no try block takes) or while that run unwinds; otherwise
+/// pair with VM_NestedRunLeave.
 bool VM_NestedRunEnter();
 void VM_NestedRunLeave();
 /// Runs under way now (0 outside every script run).
 int32_t VM_RunDepth();
-/// Ends an exhaustion of the native stack: the outermost run it abandoned
-/// has ended.
+/// Ends an exhaustion of the native stack: the run it abandoned has ended.
 void VM_EndStackExhaustion();
 
 /// Ends the current run after an error (pc := code size). Used by VM_Error.

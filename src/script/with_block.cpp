@@ -103,6 +103,17 @@ bool CollectQueued(CInstanceBase* inst, void* context)
     return true;
 }
 
+// An activated instance is not on its object's lists until the room applies
+// activation, so it is taken here as those lists would hold it: for its
+// object and every ancestor.
+bool CollectActivated(CInstanceBase* inst, void* context)
+{
+    auto* f = static_cast<QueueFilter*>(context);
+    if (inst != nullptr && inst->IsLive() && World_InstanceIsA(inst, f->objectIndex))
+        WithList_Add(inst);
+    return true;
+}
+
 // Builds the frame for the collected targets and makes the first one self.
 uint8_t* FrameForList(uint32_t word, uint8_t* sp, VMExec* ctx, CInstance* oldSelf)
 {
@@ -210,7 +221,7 @@ void WithList_AddPendingObjectChanges(int32_t objectIndex)
 void WithList_AddPendingActivations(int32_t objectIndex)
 {
     QueueFilter f{objectIndex};
-    World_ForEachPendingActivation(CollectQueued, &f);
+    World_ForEachPendingActivation(CollectActivated, &f);
 }
 
 // ---- pushenv / popenv ------------------------------------------------------------------------

@@ -399,6 +399,23 @@ CInstance* Extreme(float x, float y, int32_t target, bool nearest)
 CInstance* Command_InstanceNearest(float x, float y, int32_t target) { return Extreme(x, y, target, true); }
 CInstance* Command_InstanceFurthest(float x, float y, int32_t target) { return Extreme(x, y, target, false); }
 
+// Live instances of `object` (or a descendant) activated since the room last
+// applied activation and not yet back on the object's lists (they were
+// deactivated in an earlier step): they count as instances already.
+static int32_t ActivatedOffLists(int32_t object)
+{
+    CObject* o = Object_Lookup(object);
+    if (o == nullptr)
+        return 0;
+    int32_t n = 0;
+    for (CInstance* at : Activation_Queue()) {
+        uint32_t listed = 0;
+        if (at->IsLive() && at->IsOfObject(object) && o->instancesWithChildren.SlotOf(at, &listed) == SIZE_MAX)
+            ++n;
+    }
+    return n;
+}
+
 int32_t Command_InstanceNumber(int32_t target)
 {
     if (target < 0 && target != TARGET_ALL)
@@ -418,6 +435,8 @@ int32_t Command_InstanceNumber(int32_t target)
             if (at != nullptr && at->i_objectChangePending && at->IsLive() && at->IsOfObject(target))
                 ++n;
         }
+    if (target >= 0 && target < FIRST_INSTANCE_ID)
+        n += ActivatedOffLists(target);
     return n;
 }
 

@@ -5,6 +5,7 @@
 
 #include "script/startup_registry.h"
 #include "script/variable_access.h"
+#include "world/activation.h"
 #include "world/instance.h"
 #include "world/object.h"
 #include "world/room.h"
@@ -47,6 +48,17 @@ void ForEachPendingObjectChange(TInstanceVisitor visit, void* context)
         if (!visit(Instance_PendingObjectChange(i), context))
             return;
 }
+// Instances whose activation changed since the room last applied it: one
+// deactivated in an earlier step and activated since is live but not yet
+// back on its object's lists.
+void ForEachPendingActivation(TInstanceVisitor visit, void* context)
+{
+    // A copy: the visitor may activate or deactivate instances.
+    std::vector<CInstance*> queued = Activation_Queue();
+    for (CInstance* instance : queued)
+        if (!visit(instance, context))
+            return;
+}
 
 }  // namespace
 
@@ -60,10 +72,8 @@ void World_InstallScriptHooks()
     world.forEachActive = ForEachActive;
     world.forEachObjectInstance = ForEachObjectInstance;
     world.forEachPendingObjectChange = ForEachPendingObjectChange;
+    world.forEachPendingActivation = ForEachPendingActivation;
     Hooks_Install(g_WorldHooks, world, "world");
-    Hooks_LeaveUnset(g_WorldHooks, &WorldHooks::forEachPendingActivation,
-                     "activation takes effect at once: an activated instance is live and still in its "
-                     "object's lists, which the walks visit already");
     World_InstallPhysicsHooks();
     World_InstallSpriteHooks();
 }

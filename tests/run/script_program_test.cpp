@@ -62,6 +62,22 @@ TEST_F(ScriptProgram, BuiltinArgumentTypeErrorIsReportedAsFatalAndEndsTheGame)
     EXPECT_EQ(out.find("after the error"), std::string::npos) << out;
 }
 
+// popz.v with nothing pushed reads the run's base frame, whose kind word
+// reads as unset: its ReferenceError finds no handler and ends the game
+// with the error's own text, in a game outside JavaScript mode too.
+TEST_F(ScriptProgram, PopOfAnEmptyStackEndsTheGameWithItsReferenceError)
+{
+    for (const char* js : {"0", "1"}) {
+        std::string source = std::string("header project=EmptyPop version=15 major=2 order=rm_a js=") + js +
+                             "\ncode RoomCode\n    popz.v\n" + Print("after the error") +
+                             "    exit.i\nend\nroom rm_a code=RoomCode\n";
+        EXPECT_EQ(Run(source), 1) << js;
+        EXPECT_NE(out.find("Unable to find a handler for exception ReferenceError: DoPopNull : Could not find variable\n"),
+                  std::string::npos) << out;
+        EXPECT_EQ(out.find("after the error"), std::string::npos) << out;
+    }
+}
+
 // A call that passes fewer arguments than a built-in reads: the missing ones
 // read as undefined and the built-in's type error ends the game, instead of
 // the built-in reading whatever lies past the passed values (here numbers

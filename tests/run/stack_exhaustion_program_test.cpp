@@ -1,9 +1,9 @@
 // Games whose scripts recurse through built-ins that run script code (a
 // forEach callback that calls forEach again, a comparator that sorts its own
 // array, a script run by action_execute_script): the recursion goes as deep
-// as the native stack allows; when it runs out, the whole event is abandoned
-// with one "Stack overflow..." report, holds nothing afterwards, and the game
-// goes on with its next event.
+// as the native stack allows; when it runs out, the innermost run is
+// abandoned with one "Stack overflow..." box naming its code, holds nothing
+// afterwards, and the runs that started it go on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -82,24 +82,24 @@ struct Recursion {
 
 void PrintTo(const Recursion& r, std::ostream* os) { *os << r.name; }
 
-// z = [1, 2]; function cb() { d++; z.forEach(cb); } z.forEach(cb);
+// z = [1]; function cb() { d++; z.forEach(cb); } z.forEach(cb);
 Recursion ForEachItself()
 {
     return {"forEach_calls_itself", true,
             "script Cb cvl_Cb\ncode cvl_Cb args=0 entry=4\n    exit.i\n" + CountLevel(true) + "    push.v global.cb\n" +
                 Method("global.z", "forEach") + "    exit.i\nend\n",
-            NewArray({1, 2}) + "    pop.v.v global.z\n" + FunctionOf(0) + "    pop.v.v global.cb\n    push.v global.cb\n" +
+            NewArray({1}) + "    pop.v.v global.z\n" + FunctionOf(0) + "    pop.v.v global.cb\n    push.v global.cb\n" +
                 Method("global.z", "forEach")};
 }
 
-// z = [3, 1, 2]; z.sort(function cmp(a, b) { d++; z.sort(cmp); return a - b; });
+// z = [2, 1]; z.sort(function cmp(a, b) { d++; z.sort(cmp); return a - b; });
 Recursion ComparatorSortsItsArray()
 {
     return {"comparator_sorts_its_own_array", true,
             "script Cmp cvl_Cmp\ncode cvl_Cmp args=2 entry=4\n    exit.i\n" + CountLevel(true) + "    push.v global.cmp\n" +
                 Method("global.z", "sort") + "    push.v builtin.argument0\n    push.v builtin.argument1\n    sub.v.v js\n"
                 "    ret.v\nend\n",
-            NewArray({3, 1, 2}) + "    pop.v.v global.z\n" + FunctionOf(0) + "    pop.v.v global.cmp\n    push.v global.cmp\n" +
+            NewArray({2, 1}) + "    pop.v.v global.z\n" + FunctionOf(0) + "    pop.v.v global.cmp\n    push.v global.cmp\n" +
                 Method("global.z", "sort")};
 }
 
@@ -115,11 +115,11 @@ Recursion ForEachItselfInTry()
     return r;
 }
 
-// Ordinary mode: script 0 runs itself twice through action_execute_script.
-Recursion ScriptRunsItselfTwice()
+// Ordinary mode: script 0 runs itself through action_execute_script.
+Recursion ScriptRunsItself()
 {
-    return {"script_runs_itself_twice", false,
-            "script E cvl_E\ncode cvl_E\n" + CountLevel(false) + kExecuteScriptZero + kExecuteScriptZero + "    exit.i\nend\n",
+    return {"script_runs_itself", false,
+            "script E cvl_E\ncode cvl_E\n" + CountLevel(false) + kExecuteScriptZero + "    exit.i\nend\n",
             kExecuteScriptZero};
 }
 
@@ -146,10 +146,17 @@ protected:
         return code;
     }
 
-    int Count(const std::string& text) const
+    int Count(const std::string& text) const { return CountIn(out, text); }
+    /// Boxes shown: the null box writes each text on standard error.
+    int Boxes(const std::string& codeName) const
+    {
+        return CountIn(ReadWholeFile(dir + "/stderr.txt"), codeName + "\n");
+    }
+
+    static int CountIn(const std::string& where, const std::string& text)
     {
         int n = 0;
-        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1))
+        for (size_t at = where.find(text); at != std::string::npos; at = where.find(text, at + 1))
             ++n;
         return n;
     }
@@ -158,25 +165,27 @@ protected:
 class ExhaustingRecursion : public StackExhaustion, public ::testing::WithParamInterface<Recursion> {};
 
 // Two instances start a recursion without end in each of two steps. Each
-// step event is abandoned at the exhaustion with one report (the code after
-// the recursion, and a catch around it, never run), the other instance's
-// step and the end steps run, and the first end step of the second step
-// ends the game. A
-// smaller stack limit keeps the runs short: how deep they go does not matter
-// here.
-TEST_P(ExhaustingRecursion, EndsItsEventWithOneReportAndTheGameGoesOn)
+// time the innermost run is abandoned with one box naming the recursing
+// code (a catch around the recursion never runs); the runs outside it and
+// the step events go on, and the first end step of the second step ends the
+// game. A smaller stack limit keeps the runs short: how deep they go does
+// not matter here.
+TEST_P(ExhaustingRecursion, AbandonsTheInnermostRunWithOneBoxAndItsCallersGoOn)
 {
     const Recursion& r = GetParam();
     WriteGame(StepGame(r.js, r.scripts, Num(0) + "    pop.v.v global.steps\n", Start(1000000000) + r.start, 4, 2));
     ASSERT_EQ(Run(512), 0) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000) << out.substr(0, 2000);
-    EXPECT_EQ(Count("Stack overflow..."), 4) << out.substr(0, 2000);
-    EXPECT_EQ(Count("not abandoned"), 0) << out.substr(0, 2000);
+    // the recursing code: the last word of the script line
+    const std::string line = r.scripts.substr(0, r.scripts.find('\n'));
+    const std::string name = line.substr(line.rfind(' ') + 1);
+    EXPECT_EQ(Boxes(name), 4) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000);
+    EXPECT_EQ(Count("not abandoned"), 4) << out.substr(0, 2000);
     EXPECT_EQ(Count("caught"), 0) << out.substr(0, 2000);
     // each end step shows how deep the recursion went: hundreds of levels
     int ends = 0;
     for (size_t at = 0, next; (next = out.find('\n', at)) != std::string::npos; at = next + 1) {
         std::string line = out.substr(at, next - at);
-        if (line.rfind("ERROR!!!", 0) == 0)
+        if (line == "not abandoned")
             continue;
         EXPECT_GT(std::atof(line.c_str()), 300) << out.substr(0, 2000);
         ++ends;
@@ -184,9 +193,28 @@ TEST_P(ExhaustingRecursion, EndsItsEventWithOneReportAndTheGameGoesOn)
     EXPECT_EQ(ends, 3) << out.substr(0, 2000);
 }
 
+// A script that adds to global.depth, runs itself, then adds to
+// global.after, started from a create event: only the deepest run is
+// abandoned, so every caller adds to global.after and the create event
+// goes on; the box names the script.
+TEST_F(StackExhaustion, OnlyTheDeepestRunIsAbandoned)
+{
+    const std::string add = "    push.d 1\n    conv.d.v\n    add.v.v\n";
+    WriteGame("header project=Deep version=15 major=1 order=rm\nscript deep gml_Script_deep\ncode gml_Script_deep\n"
+              "    push.v global.depth\n" + add + "    pop.v.v global.depth\n" + kExecuteScriptZero +
+              "    push.v global.after\n" + add + "    pop.v.v global.after\n    exit.i\nend\ncode Create\n" + Num(0) + "    pop.v.v global.depth\n" + Num(0) +
+              "    pop.v.v global.after\n" + kExecuteScriptZero + Print("create event went on") +
+              "    push.v global.depth\n    push.v global.after\n    sub.v.v\n    call.i show_debug_message 1\n    popz.v\n"
+              "    exit.i\nend\ncode RoomCode\n    exit.i\nend\nobject obj\nevent obj create 0 Create\n"
+              "room rm code=RoomCode\ninstance rm obj 0 0\n");
+    ASSERT_EQ(Run(512), 0) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000);
+    EXPECT_EQ(out, "create event went on\n1\n");
+    EXPECT_EQ(Boxes("gml_Script_deep"), 1) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, ExhaustingRecursion,
                          ::testing::Values(ForEachItself(), ComparatorSortsItsArray(), ForEachItselfInTry(),
-                                           ScriptRunsItselfTwice()),
+                                           ScriptRunsItself()),
                          [](const ::testing::TestParamInfo<Recursion>& info) { return std::string(info.param.name); });
 
 // ---- depth ---------------------------------------------------------------------------------------
@@ -276,22 +304,22 @@ constexpr int kAbandonStackKb = 256;
 
 // A thousand instances in one step; the first `exhausting` of them run the
 // forEach recursion without end (the array and the function are made once,
-// so the events make no garbage of their own). A thousand abandoned events
+// so the events make no garbage of their own). A thousand abandoned recursions
 // leave no more memory held at the peak than ten do (a small stack limit
 // keeps each one short).
-TEST_F(StackExhaustion, AThousandAbandonedEventsHoldNoMoreThanTen)
+TEST_F(StackExhaustion, AThousandAbandonedRecursionsHoldNoMoreThanTen)
 {
     const Recursion r = ForEachItself();
     auto peakAfter = [&](int exhausting) {
         const std::string create = Num(0) + "    pop.v.v global.steps\n" + Num(exhausting) + "    pop.v.v global.limit\n" +
-                                   NewArray({1, 2}) + "    pop.v.v global.z\n" + FunctionOf(0) + "    pop.v.v global.cb\n";
+                                   NewArray({1}) + "    pop.v.v global.z\n" + FunctionOf(0) + "    pop.v.v global.cb\n";
         const std::string body = "    push.v global.steps\n    push.v global.limit\n    set.v.v js_le\n    bf spared\n" +
                                  Start(1000000000) + "    push.v global.cb\n" + Method("global.z", "forEach") + "spared:\n";
         WriteGame(StepGame(true, r.scripts, create, body, 1000, 1000, 1000));
         long peakKb = 0;
         EXPECT_EQ(Run(kAbandonStackKb, &peakKb), 0) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000);
-        EXPECT_EQ(Count("Stack overflow..."), exhausting);
-        EXPECT_EQ(Count("not abandoned"), 1000 - exhausting);
+        EXPECT_EQ(Boxes("cvl_Cb"), exhausting);
+        EXPECT_EQ(Count("not abandoned"), 1000);
         return peakKb;
     };
     const long ten = peakAfter(10);

@@ -1,0 +1,55 @@
+// Targets of a with block over an object while activation is pending: an
+// instance deactivated in an earlier step and activated again in this
+// step's event is a target of its object and of its parent at once, and
+// instance_number agrees with instance_exists.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_test_util.h"
+#include "script_lines.h"
+
+namespace {
+
+using namespace script_lines;
+
+// global.n := the number of passes of a with block over `target`, then shown.
+std::string ShowWithPasses(int target)
+{
+    const std::string top = "w" + std::to_string(target) + "top", end = "w" + std::to_string(target) + "end";
+    return "    push.d 0\n    conv.d.v\n    pop.v.v global.n\n    push.i " + std::to_string(target) + "\n    pushenv " + end +
+           "\n" + top + ":\n    push.v global.n\n    push.d 1\n    conv.d.v\n    add.v.v\n    pop.v.v global.n\n" + end +
+           ":\n    popenv " + top + "\n" + ShowVar("global.n");
+}
+
+class WithTargets : public ProgramTest {};
+
+// Objects: 0 ctl, 1 obj (child of 2 par). The controller deactivates obj in
+// its first step and activates it in its second (by object, all, or id),
+// then counts the with passes over obj and par and shows instance_number and
+// instance_exists of both.
+TEST_F(WithTargets, InstanceActivatedInThisEventIsATargetOfItsObjectAndParent)
+{
+    const std::pair<const char*, std::string> activations[] = {
+        {"object", Do("instance_activate_object", {"1"})},
+        {"all", Do("instance_activate_all")},
+        {"id", Do("instance_activate_object", {"global.id"})},
+    };
+    for (const auto& [how, activate] : activations) {
+        const std::string second = activate + ShowWithPasses(1) + ShowWithPasses(2) + ShowCall("instance_number", {"1"}) +
+                                   ShowCall("instance_exists", {"1"}) + ShowCall("instance_number", {"2"}) +
+                                   ShowCall("instance_exists", {"2"}) + Do("game_end");
+        WriteGame("header project=Act version=15 major=1 order=rm\ncode CtlCreate\n    push.d 0\n    conv.d.v\n"
+                  "    pop.v.v global.steps\n    exit.i\nend\ncode CtlStep\n    push.v global.steps\n    push.d 1\n"
+                  "    conv.d.v\n    add.v.v\n    pop.v.v global.steps\n    push.v global.steps\n    push.d 1\n    conv.d.v\n"
+                  "    set.v.v eq\n    bf second\n" + Store("global.id", "instance_find", {"1", "0"}) +
+                  Do("instance_deactivate_object", {"1"}) + "    exit.i\nsecond:\n" + second +
+                  "    exit.i\nend\nobject ctl\nobject obj parent=par\nobject par\nevent ctl create 0 CtlCreate\n"
+                  "event ctl step 0 CtlStep\n"
+                  "room rm\ninstance rm ctl 0 0\ninstance rm obj 0 0\n");
+        ASSERT_EQ(RunHeadless(), 0) << how << ReadWholeFile(dir + "/stderr.txt") << out;
+        EXPECT_EQ(out, "1\n1\n1\n1\n1\n1\n") << how;
+    }
+}
+
+}  // namespace
