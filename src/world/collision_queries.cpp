@@ -435,7 +435,7 @@ int32_t Command_InstanceNumber(int32_t target)
             if (at != nullptr && at->i_objectChangePending && at->IsLive() && at->IsOfObject(target))
                 ++n;
         }
-    if (target >= 0 && target < FIRST_INSTANCE_ID)
+    if (object)
         n += ActivatedOffLists(target);
     return n;
 }

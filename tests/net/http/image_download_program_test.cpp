@@ -9,7 +9,6 @@
 #include <sstream>
 #include <vector>
 
-#include "graphics/images/image_write.h"
 #include "net/http/loopback_server.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
@@ -18,12 +17,10 @@ using namespace script_lines;
 
 namespace {
 
-void WritePng(const std::string& path, int width, int height, uint32_t rgba)
+// A width x height image of one colour.
+std::vector<uint32_t> Filled(int width, int height, uint32_t rgba)
 {
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, rgba);
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(Image_EncodePNG(pixels.data(), width, height, &png));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    return std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height), rgba);
 }
 
 class ImageDownloadProgram : public LoopbackProgramTest {
@@ -34,7 +31,7 @@ protected:
         if (IsSkipped())
             return;
         mkdir((dir + "/web").c_str(), 0700);
-        WritePng(dir + "/web/three.png", 96, 32, 0xFF0000FFu);
+        WritePng("web/three.png", 96, 32, Filled(96, 32, 0xFF0000FFu));
         std::ofstream(dir + "/web/text.png") << "this is no image";
         StartServer("image_server.py", {dir + "/web", dir + "/port"});
     }
@@ -48,8 +45,8 @@ TEST_F(ImageDownloadProgram, SpritesAndBackgroundsFromUrlsAndFolders)
 {
     mkdir((dir + "/save").c_str(), 0700);
     mkdir((dir + "/save/Download").c_str(), 0700);
-    WritePng(dir + "/game.png", 8, 4, 0xFF00FF00u);
-    WritePng(dir + "/save/Download/saved.png", 6, 2, 0xFFFF0000u);
+    WritePng("game.png", 8, 4, Filled(8, 4, 0xFF00FF00u));
+    WritePng("save/Download/saved.png", 6, 2, Filled(6, 2, 0xFFFF0000u));
     std::string create =
         "    push.i 0\n    pop.v.i global.done\n" + ShowCall("sprite_add", {Url("/three.png"), "3", "0", "0", "0", "0"}) +
         ShowCall("sprite_get_number", {"0"}) +  // nothing yet
