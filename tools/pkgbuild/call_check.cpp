@@ -78,7 +78,6 @@ const std::vector<CountsRead>& ReadCounts()
         {"physics_particle_group_circle", {1}},
         {"physics_particle_group_box", {2}},
         {"physics_particle_group_add_point", {2}},
-        {"qvw_player_run", {2}},
         {"show_image", {2}},
         {"show_video", {2}},
         {"show_text", {3}},
