@@ -285,6 +285,7 @@ TEST_F(IapStoreTest, EachAnswerGivesItsEventMap)
     IAP_OnPurchase(R"({"orderId":"x","purchaseIndex":7,"response":1})");
     IAP_OnConsume(R"({"productId":"sword","token":"t","consumed":"TRUE"})");
     IAP_OnConsume(R"({"consumed":"true"})");
+    IAP_OnConsume(R"({"productId":"club","consumed":true})");
     IAP_OnRestore(1);
     IAP_OnStoreStatus(4);
     IAP_ProcessResponses();
@@ -295,6 +296,7 @@ TEST_F(IapStoreTest, EachAnswerGivesItsEventMap)
                             "66 index=7 response=1 type=2",
                             "66 consumed=1 product=\"sword\" type=3",
                             "66 consumed=1 product=0 type=3",
+                            "66 consumed=1 product=\"club\" type=3",
                             "66 result=1 type=4",
                             "66 status=4 type=0",
                         }));

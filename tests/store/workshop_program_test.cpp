@@ -141,6 +141,20 @@ TEST_F(Workshop, ItemRequestsAnswerWithTheirEvents)
     EXPECT_NE(debug.find("found preview file: " + save + "shot.png\nSetItemPreview result=1\n"), std::string::npos) << debug;
 }
 
+// A map or list index that names none is reported once per call; the
+// answers stay those of the library.
+TEST_F(Workshop, MissingMapsAndListsReportOnce)
+{
+    std::string create = ShowCall("steam_ugc_get_item_update_progress", {"1", "99"}) +
+                         ShowCall("steam_ugc_get_item_install_info", {"50", "99"}) +
+                         ShowCall("steam_ugc_get_item_update_info", {"50", "99"}) +
+                         ShowCall("steam_ugc_get_subscribed_items", {"99"});
+    ASSERT_EQ(RunGame("subscribed 11 12 13\nitem 50 4 /nonexistent/50\n", create, 1, "", {}), 0) << debug;
+    EXPECT_EQ(StoreCountOf(out, "Data structure with index does not exist."), 4u) << out;
+    EXPECT_EQ(StoreCountOf(out, "\n1\n"), 3u) << out;
+    EXPECT_NE(out.find("\n3\n"), std::string::npos) << out;
+}
+
 TEST_F(Workshop, QueriesPostItemMapsAndReleaseTheirHandles)
 {
     std::string q = "global.q";

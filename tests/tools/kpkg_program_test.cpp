@@ -408,7 +408,9 @@ TEST_F(KpkgProgram, ArgumentCountsFollowWhatEachBuiltinReads)
         {"physics_particle_group_box", {2}, 3, "2 arguments"},
         {"physics_particle_group_polygon", {0}, 1, "0 arguments"},
         {"physics_particle_group_add_point", {2}, 3, "2 arguments"},
-        {"qvw_player_run", {2}, 4, "2 arguments"},
+        {"qvw_player_run", {4}, 2, "4 arguments"},  // the last two are passed, not read
+        {"iap_activate", {0, 1}, 2, "0 or 1 arguments"},
+        {"iap_is_purchased", {0, 1}, 2, "0 or 1 arguments"},
         {"show_image", {2}, 3, "2 arguments"},
         {"show_video", {2}, 3, "2 arguments"},
         {"show_text", {3}, 4, "3 arguments"},

@@ -80,7 +80,9 @@ const std::vector<CountsRead>& ReadCounts()
         {"physics_particle_group_box", {2}},
         {"physics_particle_group_polygon", {0}},
         {"physics_particle_group_add_point", {2}},
-        {"qvw_player_run", {2}},
+        // Called without an argument these do nothing and answer 0.
+        {"iap_activate", {0, 1}},
+        {"iap_is_purchased", {0, 1}},
         {"show_image", {2}},
         {"show_video", {2}},
         {"show_text", {3}},

@@ -29,10 +29,12 @@ int32_t DsMap_CreateWithEntries(int32_t count, ...)
 
 void DsMap_Destroy(int32_t id) { Ds_DestroyIn(g_DsMaps, id, false); }
 
-void DsMap_Clear(int32_t id)
+bool DsMap_Clear(int32_t id)
 {
-    if (CDS_Map* map = DsMap_Lookup(id))
+    CDS_Map* map = DsMap_Lookup(id);
+    if (map != nullptr)
         map->Clear();
+    return map != nullptr;
 }
 
 // Adds a string key and a value that the caller releases.
@@ -131,10 +133,12 @@ double DsMap_AddNested(CDS_Map* map, const RValue* key, const RValue* value, boo
 
 int32_t DsList_Create() { return g_DsLists.Add(new CDS_List()); }
 
-void DsList_Clear(int32_t id)
+bool DsList_Clear(int32_t id)
 {
-    if (CDS_List* list = DsList_Lookup(id))
+    CDS_List* list = DsList_Lookup(id);
+    if (list != nullptr)
         list->Clear();
+    return list != nullptr;
 }
 
 void DsList_AddInt64(int32_t id, int64_t value)

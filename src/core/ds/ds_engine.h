@@ -19,7 +19,8 @@ int32_t DsMap_Create();
 int32_t DsMap_CreateWithEntries(int32_t count, ...);
 /// Destroys a map as ds_map_destroy does (an empty slot is quietly ignored).
 void DsMap_Destroy(int32_t id);
-void DsMap_Clear(int32_t id);
+/// Empties the map; false, after the missing-index report, when there is none.
+bool DsMap_Clear(int32_t id);
 /// Add a key (as a string) unless present; the old value always stays.
 void DsMap_AddInt(int32_t id, const char* key, int32_t value);
 void DsMap_AddReal(int32_t id, const char* key, double value);
@@ -40,7 +41,8 @@ double DsMap_AddNested(CDS_Map* map, const RValue* key, const RValue* value, boo
 
 // ---- Lists --------------------------------------------------------------------
 int32_t DsList_Create();
-void DsList_Clear(int32_t id);
+/// Empties the list; false, after the missing-index report, when there is none.
+bool DsList_Clear(int32_t id);
 void DsList_AddInt64(int32_t id, int64_t value);
 /// Appends the map id as a real carrying the map mark (the id is not checked).
 void DsList_AddMap(int32_t id, int32_t mapId);

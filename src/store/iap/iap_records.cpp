@@ -104,7 +104,8 @@ void IAPProduct::FromMap(int32_t map)
 
 void IAPProduct::ToMap(int32_t map) const
 {
-    DsMap_Clear(map);
+    if (!DsMap_Clear(map))
+        return;
     DsMap_AddString(map, "id", id.c_str());
     AddTextIfSet(map, "title", title);
     AddTextIfSet(map, "description", description);
@@ -155,7 +156,8 @@ int32_t IAPPurchase::FromJson(const json_object* object)
 
 void IAPPurchase::ToMap(int32_t map) const
 {
-    DsMap_Clear(map);
+    if (!DsMap_Clear(map))
+        return;
     DsMap_AddString(map, "product", productId.c_str());
     DsMap_AddString(map, "order", orderId.c_str());
     DsMap_AddString(map, "receipt", receipt.c_str());

@@ -153,7 +153,8 @@ void HandleConsume(int32_t map, json_object* document)
     if (json_object_is_type(document, json_type_object)) {
         json_object_object_foreach(document, name, value)
         {
-            const char* text = json_object_is_type(value, json_type_string) ? json_object_get_string(value) : nullptr;
+            // A member's text whatever its kind: a store may answer "consumed" as the boolean true.
+            const char* text = value != nullptr ? json_object_get_string(value) : nullptr;
             if (text == nullptr)
                 continue;
             if (strcasecmp(name, "productId") == 0)

@@ -291,10 +291,9 @@ double Steam_UGC_GetItemUpdateProgress(uint64_t update, int32_t map)
 {
     uint64_t processed = 0, total = 0;
     int32_t status = Api().SteamAPI_ISteamUGC_GetItemUpdateProgress(Ugc(), update, &processed, &total);
-    if (map >= 0) {
-        static const char* const kStatus[] = {"Invalid", "PreparingConfig", "PreparingContent", "UploadingContent",
-                                              "UploadingPreviewFile", "CommittingChanges"};
-        DsMap_Clear(map);
+    static const char* const kStatus[] = {"Invalid", "PreparingConfig", "PreparingContent", "UploadingContent",
+                                          "UploadingPreviewFile", "CommittingChanges"};
+    if (map >= 0 && DsMap_Clear(map)) {
         DsMap_AddReal(map, "status_code", status);
         DsMap_AddString(map, "status_string", status >= 0 && status <= 5 ? kStatus[status] : "unknown");
         DsMap_AddReal(map, "bytes_processed", static_cast<double>(processed));
@@ -319,12 +318,13 @@ double Steam_UGC_GetSubscribedItems(int32_t list)
     uint32_t n = std::min(Api().SteamAPI_ISteamUGC_GetNumSubscribedItems(Ugc()), UGC_SUBSCRIBED_MAX);
     if (list < 0)
         return 0;
-    DsList_Clear(list);
+    // A list index that names no list is reported once; the count is still the library's.
+    bool listed = DsList_Clear(list);
     if (n == 0)
         return 0;
     std::vector<uint64_t> items(n);
     uint32_t got = std::min(Api().SteamAPI_ISteamUGC_GetSubscribedItems(Ugc(), items.data(), n), n);
-    for (uint32_t i = 0; i < got; ++i)
+    for (uint32_t i = 0; listed && i < got; ++i)
         DsList_AddInt64(list, static_cast<int64_t>(items[i]));
     return got;
 }
@@ -337,8 +337,7 @@ double Steam_UGC_GetItemInstallInfo(uint64_t item, int32_t map)
     char folder[512] = {};
     bool ok = Api().SteamAPI_ISteamUGC_GetItemInstallInfo(Ugc(), item, &size, folder, sizeof folder, &stamp);
     folder[sizeof folder - 1] = '\0';
-    if (map >= 0) {
-        DsMap_Clear(map);
+    if (map >= 0 && DsMap_Clear(map)) {
         if (!ok)
             return 0;
         DsMap_AddReal(map, "size_on_disk", static_cast<double>(size));
@@ -355,8 +354,7 @@ double Steam_UGC_GetItemUpdateInfo(uint64_t item, int32_t map)
     uint64_t downloaded = 0, total = 0;
     bool ok = Api().SteamAPI_ISteamUGC_GetItemDownloadInfo(Ugc(), item, &downloaded, &total);
     uint32_t state = Api().SteamAPI_ISteamUGC_GetItemState(Ugc(), item);
-    if (map >= 0) {
-        DsMap_Clear(map);
+    if (map >= 0 && DsMap_Clear(map)) {
         if (ok) {
             AddFlag(map, "needs_update", state, kStateNeedsUpdate);
             AddFlag(map, "is_downloading", state, kStateDownloading);
