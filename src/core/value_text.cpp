@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -181,4 +182,18 @@ char* RValue_TextForm(const RValue* value)
     Text_Append(&cursor, &start, &capacity, "");
     RValue_AppendText(&cursor, &start, &capacity, value);
     return start;
+}
+
+std::string Text_RealThatReadsBack(const char* format, double x)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format, x);
+    if (!std::isfinite(x) || std::strtod(text, nullptr) == x)
+        return text;
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, x);
+        if (std::strtod(text, nullptr) == x)
+            break;
+    }
+    return text;
 }

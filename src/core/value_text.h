@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/rvalue.h"
 
@@ -13,3 +14,7 @@ void Text_Append(char** cursor, char** start, int32_t* capacity, const char* tex
 void RValue_AppendText(char** cursor, char** start, int32_t* capacity, const RValue* value);
 /// The text form of a value as a new memory-manager block (release with VM_Free).
 char* RValue_TextForm(const RValue* value);
+/// `x` through `format` (one double conversion, such as "%g" or "%f"); when
+/// that text would read back as another number, the fewest "%.Ng" digits
+/// that read back as `x`.
+std::string Text_RealThatReadsBack(const char* format, double x);

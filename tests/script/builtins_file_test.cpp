@@ -56,7 +56,7 @@ TEST_F(FileText, WritesCrLfAndNumberFormats)
     const struct {
         double value;
         const char* text;
-    } numbers[] = {{0.5, "0.5 "}, {1, "1 "}, {-0.125, "-0.125 "}, {1e20, "1e+20 "}, {123456789, "1.23457e+08 "}};
+    } numbers[] = {{0.5, "0.5 "}, {1, "1 "}, {-0.125, "-0.125 "}, {1e20, "1e+20 "}, {123456789, "123456789 "}};
     std::string expected = "a\r\nb\r\n";
     for (const auto& n : numbers) {
         Call(F_FileTextWriteReal, {R(1), R(n.value)});

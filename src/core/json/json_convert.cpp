@@ -357,9 +357,19 @@ int32_t Json_ToDsList(const json_object* array)
 
 namespace {
 
+// Reads as deep as the writer writes (plus json_decode's wrapping object), so
+// a saved map loads back; json-c's own default stops at 32 levels.
 json_object* ParseObject(const std::string& text)
 {
-    json_object* parsed = json_tokener_parse(text.c_str());
+    json_tokener* tokener = json_tokener_new_ex(static_cast<int>(kMaxDepth) + 2);
+    if (tokener == nullptr)
+        return nullptr;
+    json_object* parsed = json_tokener_parse_ex(tokener, text.c_str(), -1);
+    if (json_tokener_get_error(tokener) != json_tokener_success && parsed != nullptr) {
+        json_object_put(parsed);
+        parsed = nullptr;
+    }
+    json_tokener_free(tokener);
     if (parsed != nullptr && json_object_get_type(parsed) != json_type_object) {
         json_object_put(parsed);
         return nullptr;

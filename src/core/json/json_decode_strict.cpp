@@ -17,7 +17,7 @@
 
 namespace {
 
-// json-c gives up past 32 levels; texts deeper than this go the general way.
+// Texts deeper than this go the general way (json-c).
 constexpr int kMaxDepth = 24;
 // Whole numbers of up to 18 digits fit an int64, as json-c reads them.
 constexpr ptrdiff_t kMaxWholeDigits = 18;

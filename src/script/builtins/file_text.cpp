@@ -6,6 +6,7 @@
 #include "core/console.h"
 #include "core/file_handle.h"
 #include "core/file_sandbox.h"
+#include "core/value_text.h"
 #include "script/builtin_args.h"
 #include "script/builtins/file_builtins.h"
 
@@ -223,9 +224,9 @@ BUILTIN(F_FileTextWriteReal)
     TextSlot* s = Writing(a);
     if (s == nullptr)
         return;
-    char text[64];
-    std::snprintf(text, sizeof text, "%g ", a.OptR(1, 0.0));
-    LoadSave_fputs(s->handle, text);
+    // "%g " (a blank follows), with more digits where "%g" would change the number
+    std::string text = Text_RealThatReadsBack("%g", a.OptR(1, 0.0)) + " ";
+    LoadSave_fputs(s->handle, text.c_str());
 }
 
 BUILTIN(F_FileTextWriteln)

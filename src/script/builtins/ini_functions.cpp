@@ -120,9 +120,9 @@ BUILTIN(F_IniWriteReal)
     IniFile* ini = ForReading();
     if (ini == nullptr)
         return;
-    char text[512];
-    std::snprintf(text, sizeof text, "%f", a.OptR(2, 0.0));
-    Write(ini, a.OptS(0, nullptr), a.OptS(1, nullptr), text);
+    // "%f", with more digits where six decimals would change the number
+    std::string text = Text_RealThatReadsBack("%f", a.OptR(2, 0.0));
+    Write(ini, a.OptS(0, nullptr), a.OptS(1, nullptr), text.c_str());
 }
 
 BUILTIN(F_IniKeyExists)

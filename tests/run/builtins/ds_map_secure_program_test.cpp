@@ -52,4 +52,27 @@ TEST_F(DsMapSecureProgram, SavedMapsLoadInTheNextRunAndEditedOnesDoNot)
     EXPECT_EQ(out.find("17"), std::string::npos) << out;
 }
 
+// A map nested deeper than the JSON parser's default limit (32) but within
+// what the writer puts out: its saved file and its JSON text read back whole.
+TEST_F(DsMapSecureProgram, MapsNestedFortyDeepLoadBack)
+{
+    std::string chain = Call("ds_map_create") + "    pop.v.v global.root\n    push.v global.root\n    pop.v.v global.cur\n" +
+                        "    push.i 0\n    pop.v.i global.n\nmore:\n" + Store("global.next", "ds_map_create") +
+                        Do("ds_map_add_map", {"global.cur", "\"k\"", "global.next"}) +
+                        "    push.v global.next\n    pop.v.v global.cur\n"
+                        "    push.v global.n\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v global.n\n"
+                        "    push.v global.n\n    push.i 40\n    conv.i.v\n    set.v.v lt\n    bt more\n";
+    auto encodedLength = [](const std::string& var) {
+        return "    push.v " + var + "\n    call.i json_encode 1\n    call.i string_length 1\n" + Show();
+    };
+    WriteGame(RoomCodeGame("Vault", chain + encodedLength("global.root") +
+                                        Do("ds_map_secure_save", {"global.root", "\"deep.dat\""}) +
+                                        Store("global.loaded", "ds_map_secure_load", {"\"deep.dat\""}) +
+                                        encodedLength("global.loaded") +
+                                        "    push.v global.root\n    call.i json_encode 1\n    call.i json_decode 1\n"
+                                        "    pop.v.v global.decoded\n" + encodedLength("global.decoded")));
+    ASSERT_EQ(RunHeadless(), 0) << out;
+    EXPECT_EQ(out, "363\n363\n363\n");
+}
+
 }  // namespace

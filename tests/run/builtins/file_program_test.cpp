@@ -296,6 +296,23 @@ TEST_F(FileProgram, AWritePastTheFileSizeLimitFailsAndTheGameGoesOn)
     EXPECT_EQ(std::system(("test \"$(ls -A '" + save + "')\" = kept.txt").c_str()), 0) << "a temporary stayed";
 }
 
+// A real written to a text file or an INI reads back as the same number:
+// the short form stays wherever it is exact (0.1 and 1.500000 below), more
+// digits are written only where it would change the number.
+TEST_F(FileProgram, RealsWrittenToTextFilesAndINIsReadBackUnchanged)
+{
+    std::string body = Store("global.h", "file_text_open_write", {"\"r.txt\""});
+    for (const char* x : {"1234567", "123456789.125", "0.1"})
+        body += Do("file_text_write_real", {"global.h", x});
+    body += Do("file_text_close", {"global.h"}) + Store("global.h", "file_text_open_read", {"\"r.txt\""}) +
+            ShowCall("file_text_read_string", {"global.h"}) + Do("ini_open_from_string", {"\"\""});
+    for (const char* x : {"1.23456789", "0.0000001", "1.5"})
+        body += Do("ini_write_real", {"\"s\"", "\"k\"", x}) + ShowCall("ini_read_string", {"\"s\"", "\"k\"", "\"\""});
+    WriteGame(RoomCodeGame("Reals", body));
+    ASSERT_EQ(RunHeadless(), 0) << out;
+    EXPECT_EQ(out, "1234567 123456789.125 0.1 \n1.23456789\n1e-07\n1.500000\n");
+}
+
 struct AppendCase {
     const char* name;
     std::string append;  // room-code lines that append "+more" to shipped.txt and close it
