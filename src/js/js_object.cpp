@@ -379,13 +379,18 @@ int DefineOf(QVObjectBase* object, const Name& n, const RValue& desc, bool throw
     return reinterpret_cast<JSDefineHook>(hook)(object, n.text, &desc, throwFlag);
 }
 
+// Set while [[Get]] walks the prototype chain: own lookups hand accessor
+// pairs back uncalled, so that the getter runs once with this = the object
+// read rather than the prototype that holds the pair.
+bool g_pairsUncalled = false;
+
 void GetOwnDefaultOf(QVObjectBase* object, RValue* out, const Name& n)
 {
     RValue* entry = OwnEntry(object, n);
     if (entry == nullptr)
         return;
     JS_CopyValue(out, *entry);
-    if (JS_IsAccessorPair(*out)) {
+    if (JS_IsAccessorPair(*out) && !g_pairsUncalled) {
         RValue pair = *out;
         *out = RValue_Unset();
         JS_CallGetter(object, out, pair);
@@ -419,7 +424,10 @@ void GetPropertyOf(QVObjectBase* object, RValue* out, const Name& n)
 
 void GetOf(QVObjectBase* object, RValue* out, const Name& n)
 {
+    bool outer = g_pairsUncalled;
+    g_pairsUncalled = true;
     GetPropertyOf(object, out, n);
+    g_pairsUncalled = outer;
     if (!JS_IsAccessorPair(*out))
         return;
     RValue pair = *out;
@@ -685,6 +693,16 @@ int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RV
     return DefineOver(object, n, OwnEntry(object, n), desc, throwFlag);
 }
 
+namespace {
+
+void RejectDelete(bool throwFlag)
+{
+    if (throwFlag)
+        JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
+}
+
+}  // namespace
+
 void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool throwFlag)
 {
     *out = RValue_Bool(false);
@@ -693,12 +711,20 @@ void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool 
     int64_t index = name[0] != '\0' ? JS_NumericNameIndex(name) : -1;
     if (index >= 0 && (JS_HasClass(object, "Array") || JS_HasClass(object, "Arguments"))) {
         QVObjectBase* store = JS_ElementStore(object);
-        if (store == nullptr || index >= store->slotCount)
+        // past the count there is no element to keep: deleting nothing succeeds
+        if (store == nullptr || index >= store->slotCount) {
+            *out = RValue_Bool(true);
             return;
+        }
         RValue* element = store->FindSlot(static_cast<int32_t>(index));
         JS_Release(element);
         *element = RValue_Undefined();
         *out = RValue_Bool(true);
+        return;
+    }
+    // an array's length is answered by its hook, not stored, and cannot go
+    if (std::strcmp(name, "length") == 0 && JS_HasClass(object, "Array")) {
+        RejectDelete(throwFlag);
         return;
     }
     RValue* named = object->FindNamed(name);
@@ -714,8 +740,7 @@ void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool 
         return;
     }
     if ((value->flags & JS_CONFIGURABLE) == 0) {
-        if (throwFlag)
-            JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
+        RejectDelete(throwFlag);
         return;
     }
     if (named != nullptr)

@@ -56,4 +56,46 @@ TEST(JsObjectRulesProgram, GlobalNumberFunctionsRefuseObjectsWithoutAPrimitive)
                rows);
 }
 
+// A getter inherited from a prototype runs with this = the object read,
+// through a member read and a computed one alike (it used to run on the
+// prototype that holds it).
+TEST(JsObjectRulesProgram, AnInheritedGetterRunsOnTheObjectRead)
+{
+    const Value vec = Global("Vec");
+    const Value getter = ObjectOf({{"get", Function("function () { return this.x * 2; }", 1)}});
+    std::vector<Row> rows = {
+        {{Assign("Vec", Function("function Vec(x) { this.x = x; }", 0)),
+          Do(Method(kObject, "defineProperty", {Member(vec, "prototype"), Text("double"), getter})),
+          Assign("v", New(vec, {Num("21")}))},
+         Joined({Member(Global("v"), "double"), At(Global("v"), Text("double"))}), "string:42,42"},
+    };
+    ExpectRows("JsInheritedGetter",
+               "script Vec cvl_Vec\nscript Double cvl_Double\n"
+               "code cvl_Vec args=1 entry=4\n    exit.i\n    push.v builtin.argument0\n    this\n    pop.v.v member.x\n"
+               "    push.v builtin.undefined\n    ret.v\nend\n"
+               "code cvl_Double entry=4\n    exit.i\n    this\n    push.v member.x\n    num 2\n    mul.v.v js\n    ret.v\nend\n",
+               rows);
+}
+
+// delete answers what it did: an array's length cannot go (false, and the
+// length stays), while an index past an array's or an Arguments object's
+// elements is no property, and deleting it succeeds.
+TEST(JsObjectRulesProgram, DeleteAnswersWhatItDid)
+{
+    const Value a = Global("a");
+    const Value three = ArrayOf({Num("1"), Num("2"), Num("3")});
+    std::vector<Row> rows = {
+        {{Assign("a", three)},
+         Joined({Delete(a, "length"), Member(a, "length"), DeleteAt(a, Text("length")), DeleteAt(three, Num("5")),
+                 Call(Function("function () { return delete arguments[9]; }", 0), {Num("1")}), DeleteAt(a, Num("1")),
+                 Member(a, "length")}),
+         "string:false,3,false,true,true,true,3"},
+    };
+    ExpectRows("JsDeleteAnswers",
+               "script DeleteNine cvl_DeleteNine\n"
+               "code cvl_DeleteNine entry=4\n    exit.i\n    num 9\n    push.v local.#100000\n    pop.v.v -10.#100000 t2=8\n"
+               "    ret.v\nend\n",
+               rows);
+}
+
 }  // namespace
