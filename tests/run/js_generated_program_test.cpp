@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "command_output.h"
 #include "test_dirs.h"
@@ -19,6 +21,32 @@ uint32_t FromEnvironment(const char* name, uint32_t fallback)
 {
     const char* text = std::getenv(name);
     return text != nullptr && *text != '\0' ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : fallback;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The printing statement of the first line the two outputs differ in, with
+// both lines.
+std::string FirstDifference(const std::string& js, const std::string& ours, const std::string& node)
+{
+    std::vector<std::string> rows;
+    for (const std::string& line : Lines(js))
+        if (line.rfind("try {", 0) == 0)
+            rows.push_back(line);
+    const std::vector<std::string> a = Lines(ours), b = Lines(node);
+    for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
+        const std::string x = i < a.size() ? a[i] : "<none>", y = i < b.size() ? b[i] : "<none>";
+        if (x != y)
+            return (i < rows.size() ? rows[i] : "<no row>") + "\n  kinet: " + x + "\n  node:  " + y;
+    }
+    return "none";
 }
 
 TEST(JsGeneratedProgram, KinetPrintsWhatNodePrints)
@@ -36,7 +64,8 @@ TEST(JsGeneratedProgram, KinetPrintsWhatNodePrints)
         const std::string node = CommandOutput("node --jitless '" + path + "' 2>/dev/null");
         std::remove(path.c_str());
         EXPECT_EQ(r.status, 0) << r.all;
-        EXPECT_EQ(r.output, node) << "program " << i << " of seed " << seed << ":\n" << p.Js();
+        EXPECT_EQ(r.output, node) << "program " << i << " of seed " << seed << ", first difference: " << FirstDifference(p.Js(), r.output, node)
+                                  << "\n" << p.Js();
     }
 }
 

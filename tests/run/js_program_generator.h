@@ -9,7 +9,8 @@
 // design: no holes in arrays (dense arrays), no freezing of arrays, no
 // enumeration order (keys are sorted before they are shown), no function
 // texts, no error messages (only names), no writes to parameters read back
-// through arguments, no substr.
+// through arguments, no substr, no JSON (one level deep, as the runtime
+// keeps it).
 #pragma once
 
 #include <cstdint>
@@ -127,7 +128,12 @@ private:
         if (depth <= 0)
             return String();
         const Expr s = R(2) == 0 ? String() : Textual(depth - 1);
-        switch (R(9)) {
+        switch (R(13)) {
+        case 9: return Method(s, Pick<std::string>({"lastIndexOf", "indexOf"}), {String(), Number()});
+        case 10: return Method(Method(s, "split", {String()}), "join", {jsrows::Text("|")});
+        case 11: return Method(s, "replace", {String(), String()});
+        case 12: return Method(jsrows::Num(Pick<std::string>({"123.456", "0.000001234", "1e21", "-0.5", "1"})),
+                               Pick<std::string>({"toPrecision", "toExponential"}), {jsrows::Num(Pick<std::string>({"1", "3", "6"}))});
         case 0: return Op(Textual(depth - 1), "+", "add.v.v js", Primitive());
         case 1: return Method(s, "charAt", {Number()});
         case 2: return Method(s, "slice", {Number(), Number()});
@@ -143,7 +149,23 @@ private:
     /// The value of a row: any of the families.
     Expr Row()
     {
-        switch (R(16)) {
+        switch (R(23)) {
+        case 16: return Compare();
+        case 17: {
+            const Expr a = Array();
+            switch (R(5)) {
+            case 0: return Method(Method(a, "concat", {Array(), Value()}), "join", {String()});
+            case 1: return Method(Method(a, "slice", {}), Pick<std::string>({"reverse", "sort"}), {});
+            case 2: return Method(a, "lastIndexOf", {Primitive().js == "undefined" ? String() : Primitive()});
+            case 3: return Method(V("Array"), "isArray", {R(2) == 0 ? a : Object()});
+            default: return Method(a, Pick<std::string>({"shift", "unshift"}), {Value()});
+            }
+        }
+        case 18: return Method(Object(), "propertyIsEnumerable", {jsrows::Text(Name())});
+        case 19: return Method(Method(Method(V("Object"), "getOwnPropertyNames", {Object()}), "sort", {}), "join", {});
+        case 20: return Method(V("Object"), Pick<std::string>({"isFrozen", "isSealed", "isExtensible"}), {Object()});
+        case 21: return Method(V("F_getSeen"), "call", {Object()});
+        case 22: return Method(V("F_count"), "apply", {Object(), Array()});
         case 0: return Numeric(2);
         case 1: return Textual(2);
         case 2: return jsrows::Member(Object(), ReadName());
@@ -187,6 +209,21 @@ private:
         }
     }
 
+    /// a OP b over mixed kinds: equality, order and arithmetic conversions.
+    Expr Compare()
+    {
+        struct Kind {
+            const char* js;
+            const char* op;
+        };
+        static const std::vector<Kind> kinds = {{"==", "set.v.v js_eq\n    conv.b.v"},  {"!=", "set.v.v js_ne\n    conv.b.v"},
+                                                {"===", "set.v.v js_seq\n    conv.b.v"}, {"!==", "set.v.v js_sne\n    conv.b.v"},
+                                                {"<", "set.v.v js_lt\n    conv.b.v"},   {">=", "set.v.v js_ge\n    conv.b.v"},
+                                                {"-", "sub.v.v js"},                     {"+", "add.v.v js"}};
+        const Kind& k = Pick(kinds);
+        return Op(Value(), k.js, k.op, Value());
+    }
+
     static Expr Delete(const Expr& o, const std::string& name)
     {
         return {"delete " + o.js + "." + name, o.code + "    pop.v.v member." + name + " t2=8\n"};
@@ -217,11 +254,20 @@ private:
     }
 
     /// A statement that cannot throw: a store into an object (a setter may
-    /// run), into an array's first element, or onto a prototype.
+    /// run), into an array's first element or onto a prototype, or an
+    /// object frozen, sealed or closed to new properties.
     void Mutate(jsrows::Program& p)
     {
         const Expr v = Value();
-        switch (R(4)) {
+        // now and then an object is locked: most stores find it open
+        const int k = R(12);
+        switch (k < 11 ? k % 4 : 4) {
+        case 4: {
+            const Expr o = Object();
+            const std::string how = R(3) == 0 ? "freeze" : R(2) == 0 ? "seal" : "preventExtensions";
+            p.Do(Method(V("Object"), how, {o}));
+            break;
+        }
         case 0: {
             const Expr o = Object();
             const std::string n = Name();
