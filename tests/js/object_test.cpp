@@ -189,8 +189,8 @@ TEST_F(Objects, ArrayStoresGrowAndRefuseHugeLengths)
     ASSERT_TRUE(JS_ArraySetLength(a, 2));
     EXPECT_EQ(GetText(a, "length"), "2");
     RValue answer = RValue_Unset();
-    JS_DeleteDefault(a, &answer, "5", false);
-    EXPECT_EQ(answer.val, 0.0);
+    JS_DeleteDefault(a, &answer, "5", false);  // no element there: nothing to keep
+    EXPECT_EQ(answer.val, 1.0);
     JS_DeleteDefault(a, &answer, "1", false);
     EXPECT_EQ(answer.val, 1.0);
     EXPECT_EQ(store->slotCount, 2);
