@@ -765,9 +765,12 @@ void JS_Delete(QVObjectBase* object, RValue* out, const char* name, bool throwFl
 bool JS_SameValue(const RValue& a, const RValue& b)
 {
     uint32_t ka = RValue_Kind(a), kb = RValue_Kind(b);
-    if (ka != kb || ka > VALUE_NULL)
+    if (ka != kb)
         return false;
     switch (ka) {
+    // true is the same as true: a fixed boolean survives freeze and an
+    // equal redefinition
+    case VALUE_BOOL: return (a.val != 0) == (b.val != 0);
     // NaN is the same as NaN; +0 and -0 differ
     case VALUE_REAL: return a.val == b.val ? std::signbit(a.val) == std::signbit(b.val) : std::isnan(a.val) && std::isnan(b.val);
     case VALUE_INT32: return a.v32 == b.v32;

@@ -17,7 +17,7 @@ const Value kObject = Global("Object");
 const Value kObjectPrototype = Member(kObject, "prototype");
 
 // Redefinitions of fixed properties compare values as the language does
-// (NaN is NaN, -0 is not 0), and new on a function whose prototype is no
+// (NaN is NaN, -0 is not 0, true is true), and new on a function whose prototype is no
 // object gives an object inheriting from Object.prototype.
 TEST(JsObjectRulesProgram, FixedPropertiesAndPrototypesFollowTheLanguage)
 {
@@ -30,6 +30,11 @@ TEST(JsObjectRulesProgram, FixedPropertiesAndPrototypesFollowTheLanguage)
         // -0 over a fixed 0 is refused
         {{Assign("o", ObjectOf({})), Do(define(o, ObjectOf({{"value", Num("0")}})))}, define(o, ObjectOf({{"value", Num("-0")}})),
          "throws TypeError"},
+        // a fixed boolean is the same value as itself: freezing the object
+        // and redefining the property with it are no change
+        {{Assign("o", ObjectOf({})), Do(define(o, ObjectOf({{"value", kTrue}})))},
+         Joined({Method(kObject, "isFrozen", {Method(kObject, "freeze", {o})}), StrictEquals(define(o, ObjectOf({{"value", kTrue}})), o)}),
+         "string:true,true"},
         {{Assign("F", Function("function () {}", 0)), Store(Global("F"), Text("prototype"), Num("5")), Assign("o", New(Global("F"), {}))},
          Joined({StrictEquals(Method(kObject, "getPrototypeOf", {o}), kObjectPrototype), Plus(Text(""), o)}),
          "string:true,[object Object]"},
