@@ -221,12 +221,6 @@ RValue* OwnEntry(QVObjectBase* object, const Name& n)
     return DenseSlot(object, n.text);
 }
 
-bool IsAbsentOrUndefined(const RValue& v)
-{
-    uint32_t k = RValue_Kind(v);
-    return k == VALUE_UNSET || k == VALUE_UNDEFINED;
-}
-
 bool SlotIsSet(const RValue* v) { return v != nullptr && RValue_Kind(*v) != VALUE_UNSET && RValue_Kind(*v) != VALUE_UNDEFINED; }
 
 // An ordinary object without internal entries of its own: it has what every
@@ -288,8 +282,6 @@ bool EntryDecidesPut(const RValue& entry, bool* answer)
         *answer = SlotIsSet(entry.pObj->FindSlot(1));
         return true;
     }
-    if (RValue_Kind(entry) == VALUE_UNDEFINED)
-        return false;
     *answer = (entry.flags & JS_WRITABLE) != 0;
     return true;
 }
@@ -454,14 +446,15 @@ bool CanPutOf(QVObjectBase* object, const Name& n)
     } else {
         RValue own;
         GetOwnOf(object, &own, n);
-        bool present = !IsAbsentOrUndefined(own);
+        // an element holding undefined is a hole of a dense store, not a
+        // property that decides
+        bool present = RValue_Kind(own) != VALUE_UNSET && RValue_Kind(own) != VALUE_UNDEFINED;
         bool writable = (own.flags & JS_WRITABLE) != 0;
         JS_Release(&own);
         if (present)
             return writable;
     }
-    // An own property holding undefined does not decide: the inherited one
-    // or the extensibility does.
+    // No own property: the inherited one or the extensibility decides.
     QVObjectBase* o = JS_PrototypeOf(object);
     for (int32_t depth = 0; o != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
         RValue* inherited = OwnEntry(o, n);
@@ -482,7 +475,7 @@ void PutOf(QVObjectBase* object, const RValue& value, const Name& n, bool throwF
     // The common case, an own data property: its writable bit decides and
     // it keeps its attributes.
     RValue* own = OwnEntry(object, n);
-    if (own != nullptr && !IsAbsentOrUndefined(*own) && !JS_IsAccessorPair(*own)) {
+    if (own != nullptr && RValue_Kind(*own) != VALUE_UNSET && !JS_IsAccessorPair(*own)) {
         if ((own->flags & JS_WRITABLE) == 0) {
             if (throwFlag)
                 JS_ThrowTypeError("NoMessage");
@@ -524,7 +517,7 @@ void PutOf(QVObjectBase* object, const RValue& value, const Name& n, bool throwF
     }
     RValue desc = value;
     // An existing own data property keeps its attributes.
-    desc.flags = o == object && entry != nullptr && RValue_Kind(*entry) != VALUE_UNDEFINED ? entry->flags : JS_ATTR_DEFAULT;
+    desc.flags = o == object && entry != nullptr ? entry->flags : JS_ATTR_DEFAULT;
     DefineOf(object, n, desc, throwFlag);
 }
 
@@ -544,9 +537,6 @@ void StoreMemberOf(QVObjectBase* object, const RValue& value, const Name& n)
         JS_Release(&pair);
         return;
     }
-    // an own property holding undefined leaves the decision to [[CanPut]]
-    if (RValue_Kind(*slot) == VALUE_UNDEFINED && !CanPutOf(object, n))
-        return;
     if ((slot->flags & JS_WRITABLE) == 0)
         return;
     Overwrite(slot, value, slot->flags);

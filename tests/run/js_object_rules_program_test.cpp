@@ -17,7 +17,8 @@ const Value kObject = Global("Object");
 const Value kObjectPrototype = Member(kObject, "prototype");
 
 // Redefinitions of fixed properties compare values as the language does
-// (NaN is NaN, -0 is not 0, true is true), and new on a function whose prototype is no
+// (NaN is NaN, -0 is not 0, true is true), a property holding undefined
+// decides a store by its attributes, and new on a function whose prototype is no
 // object gives an object inheriting from Object.prototype.
 TEST(JsObjectRulesProgram, FixedPropertiesAndPrototypesFollowTheLanguage)
 {
@@ -35,6 +36,13 @@ TEST(JsObjectRulesProgram, FixedPropertiesAndPrototypesFollowTheLanguage)
         {{Assign("o", ObjectOf({})), Do(define(o, ObjectOf({{"value", kTrue}})))},
          Joined({Method(kObject, "isFrozen", {Method(kObject, "freeze", {o})}), StrictEquals(define(o, ObjectOf({{"value", kTrue}})), o)}),
          "string:true,true"},
+        // a property holding undefined decides a store by its attributes as
+        // any other: an inherited read-only one refuses it, an own writable
+        // one takes it on an object closed to new properties
+        {{Assign("p", ObjectOf({})), Do(define(Global("p"), ObjectOf({}))), Assign("c", Method(kObject, "create", {Global("p")})),
+          Store(Global("c"), Text("x"), Num("5")), Assign("n", ObjectOf({{"x", kUndefined}})),
+          Do(Method(kObject, "preventExtensions", {Global("n")})), Store(Global("n"), Text("x"), Num("5"))},
+         Joined({Method(Global("c"), "hasOwnProperty", {Text("x")}), Member(Global("n"), "x")}), "string:false,5"},
         {{Assign("F", Function("function () {}", 0)), Store(Global("F"), Text("prototype"), Num("5")), Assign("o", New(Global("F"), {}))},
          Joined({StrictEquals(Method(kObject, "getPrototypeOf", {o}), kObjectPrototype), Plus(Text(""), o)}),
          "string:true,[object Object]"},
