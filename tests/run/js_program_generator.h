@@ -43,6 +43,10 @@ inline std::vector<jsrows::Function> Library()
         {"sum", 2, "function sum(a, b) { return a + b; }",
          "    push.v builtin.argument0\n    push.v builtin.argument1\n    add.v.v js\n    ret.v\n"},
         {"fail", 1, "function fail(m) { throw m; }", "    push.v builtin.argument0\n    js @@throw@@ 1\n    popz.v\n    exit.i\n"},
+        {"twice", 1, "function twice(x) { return x + x; }",
+         "    push.v builtin.argument0\n    push.v builtin.argument0\n    add.v.v js\n    ret.v\n"},
+        {"stop", 0, "function stop() { throw \"stop\"; }", "    str stop\n    js @@throw@@ 1\n    popz.v\n    exit.i\n"},
+        {"big", 1, "function big(x) { return x > 1; }", "    push.v builtin.argument0\n    num 1\n    set.v.v js_gt\n    conv.b.v\n    ret.v\n"},
     };
 }
 
@@ -54,7 +58,7 @@ public:
     jsrows::Program Make(int rows)
     {
         jsrows::Program p(Library());
-        for (const char* f : {"getSeen", "setSeen", "Pt", "count", "second", "sum", "fail"})
+        for (const char* f : {"getSeen", "setSeen", "Pt", "count", "second", "sum", "fail", "twice", "stop", "big"})
             p.Let(std::string("F_") + f, p.Fn(f));
         p.Let("o0", jsrows::ObjectOf({{"x", Number()}, {"y", String()}}));
         p.Let("o1", Method(V("Object"), "create", {V("o0")}));
@@ -149,7 +153,14 @@ private:
     /// The value of a row: any of the families.
     Expr Row()
     {
-        switch (R(23)) {
+        switch (R(24)) {
+        case 23: {
+            // a callback of the array methods; stop throws out of the method
+            const Expr a = Array();
+            const std::string f = Pick<std::string>({"F_twice", "F_big", "F_stop", "F_sum", "F_count"});
+            const std::string m = Pick<std::string>({"map", "filter", "every", "some", "forEach", "reduce", "reduceRight"});
+            return Method(a, m, {V(f)});
+        }
         case 16: return Compare();
         case 17: {
             const Expr a = Array();
