@@ -17,6 +17,7 @@
 #include "net/net_table.h"
 #include "net/packet_header.h"
 #include "net/qv_socket.h"
+#include "net/socket_layer.h"
 
 RelyHooks g_RelyHooks;
 
@@ -212,7 +213,12 @@ void Acknowledge(std::map<Destination, Waiting>::iterator at, uint32_t sequence)
 
 int32_t Rely_SendData(int32_t socketIndex, const char* address, int32_t port, const uint8_t* bytes, int32_t length)
 {
-    int32_t r = SendKept(RELY_KIND_DATA, socketIndex, address, port, bytes, length);
+    // Kept under the dotted address the peer's acknowledgements come from
+    // ("localhost" or a host name would never match them).
+    std::string dotted;
+    if (!Network_ResolveToText(address, &dotted))
+        dotted = address != nullptr ? address : "";
+    int32_t r = SendKept(RELY_KIND_DATA, socketIndex, dotted.c_str(), port, bytes, length);
     if (r > kHeader)
         return r - kHeader;
     return r < 0 ? r : -4;

@@ -135,6 +135,25 @@ TEST_F(ReliableTest, ResendsStopAfterABoundedNumberOfSends)
     EXPECT_EQ(Rely_SentCount(), RELY_MAX_SENDS);
 }
 
+// The acknowledgement comes from the peer's dotted address: it releases a
+// packet the game sent to "localhost".
+TEST_F(ReliableTest, APacketSentToAHostNameIsReleasedByItsAcknowledgement)
+{
+    PythonPeer peer(R"(
+u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); u.bind(('127.0.0.1', 0)); u.settimeout(5)
+print(u.getsockname()[1])
+d, a = u.recvfrom(1000)
+u.sendto(rely(2, 900, d[8:12]), a)
+time.sleep(0.5)
+)");
+    int peerPort = std::stoi(peer.Ready());
+    int32_t buffer = BufferOf("x");
+    Call("network_send_udp", {Num(socket), Str("localhost"), Num(peerPort), Num(buffer), Num(1)});
+    EXPECT_EQ(Rely_PendingCount(), 1);
+    EXPECT_TRUE(PumpUntil([] { return Rely_PendingCount() == 0; }));
+    peer.Finish();
+}
+
 // A destination that acknowledges nothing holds a bounded number of
 // packets, and all of them together a bounded number of bytes, given back
 // with their socket.
