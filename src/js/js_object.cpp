@@ -371,10 +371,22 @@ int DefineOf(QVObjectBase* object, const Name& n, const RValue& desc, bool throw
     return reinterpret_cast<JSDefineHook>(hook)(object, n.text, &desc, throwFlag);
 }
 
-// Set while [[Get]] walks the prototype chain: own lookups hand accessor
-// pairs back uncalled, so that the getter runs once with this = the object
-// read rather than the prototype that holds the pair.
+// Set while [[Get]] and [[HasProperty]] walk the prototype chain: own
+// lookups hand accessor pairs back uncalled, so that a getter runs once with
+// this = the object read rather than the prototype that holds the pair, and
+// not at all when only presence is asked.
 bool g_pairsUncalled = false;
+
+class PairsUncalled {
+public:
+    PairsUncalled() : m_outer(g_pairsUncalled) { g_pairsUncalled = true; }
+    ~PairsUncalled() { g_pairsUncalled = m_outer; }
+    PairsUncalled(const PairsUncalled&) = delete;
+    PairsUncalled& operator=(const PairsUncalled&) = delete;
+
+private:
+    bool m_outer;
+};
 
 void GetOwnDefaultOf(QVObjectBase* object, RValue* out, const Name& n)
 {
@@ -416,10 +428,10 @@ void GetPropertyOf(QVObjectBase* object, RValue* out, const Name& n)
 
 void GetOf(QVObjectBase* object, RValue* out, const Name& n)
 {
-    bool outer = g_pairsUncalled;
-    g_pairsUncalled = true;
-    GetPropertyOf(object, out, n);
-    g_pairsUncalled = outer;
+    {
+        PairsUncalled walk;
+        GetPropertyOf(object, out, n);
+    }
     if (!JS_IsAccessorPair(*out))
         return;
     RValue pair = *out;
@@ -578,6 +590,7 @@ void JS_GetProperty(QVObjectBase* object, RValue* out, const char* name) { GetPr
 bool JS_HasProperty(QVObjectBase* object, const char* name)
 {
     RValue v;
+    PairsUncalled walk;
     JS_GetProperty(object, &v, name);
     bool found = RValue_Kind(v) != VALUE_UNSET;
     JS_Release(&v);

@@ -71,7 +71,7 @@ TEST(JsObjectRulesProgram, GlobalNumberFunctionsRefuseObjectsWithoutAPrimitive)
 
 // A getter inherited from a prototype runs with this = the object read,
 // through a member read and a computed one alike (it used to run on the
-// prototype that holds it).
+// prototype that holds it), and the in operator runs none.
 TEST(JsObjectRulesProgram, AnInheritedGetterRunsOnTheObjectRead)
 {
     const Value vec = Global("Vec");
@@ -81,9 +81,14 @@ TEST(JsObjectRulesProgram, AnInheritedGetterRunsOnTheObjectRead)
           Do(Method(kObject, "defineProperty", {Member(vec, "prototype"), Text("double"), getter})),
           Assign("v", New(vec, {Num("21")}))},
          Joined({Member(Global("v"), "double"), At(Global("v"), Text("double"))}), "string:42,42"},
+        // asking whether a property is there runs no getter
+        {{Do(Method(kObject, "defineProperty",
+                    {Member(vec, "prototype"), Text("boom"), ObjectOf({{"get", Function("function () { throw \"boom\"; }", 2)}})}))},
+         Binary(Text("boom"), "in", "set.v.v js_in\n    conv.b.v", Global("v")), "boolean:true"},
     };
     ExpectRows("JsInheritedGetter",
-               "script Vec cvl_Vec\nscript Double cvl_Double\n"
+               "script Vec cvl_Vec\nscript Double cvl_Double\nscript Boom cvl_Boom\n"
+               "code cvl_Boom entry=4\n    exit.i\n    str boom\n    js @@throw@@ 1\n    popz.v\n    exit.i\nend\n"
                "code cvl_Vec args=1 entry=4\n    exit.i\n    push.v builtin.argument0\n    this\n    pop.v.v member.x\n"
                "    push.v builtin.undefined\n    ret.v\nend\n"
                "code cvl_Double entry=4\n    exit.i\n    this\n    push.v member.x\n    num 2\n    mul.v.v js\n    ret.v\nend\n",

@@ -153,7 +153,21 @@ private:
     /// The value of a row: any of the families.
     Expr Row()
     {
-        switch (R(24)) {
+        switch (R(25)) {
+        case 24: {
+            // a number of up to 17 digits anywhere in the double range, shown
+            // and combined: the shortest text that reads back, both ways
+            std::string digits = std::to_string(1 + R(9));
+            for (int i = R(17); i > 0; --i)
+                digits += static_cast<char>('0' + R(10));
+            const Expr x = jsrows::Num(digits + "e" + std::to_string(R(620) - 320));
+            switch (R(4)) {
+            case 0: return x;
+            case 1: return Op(x, "*", "mul.v.v js", jsrows::Num(std::to_string(R(9) + 2)));
+            case 2: return Op(x, "/", "div.v.v js", jsrows::Num(std::to_string(R(9) + 2)));
+            default: return jsrows::Call(V("parseFloat"), {Op(jsrows::Text(""), "+", "add.v.v js", x)});
+            }
+        }
         case 23: {
             // a callback of the array methods; stop throws out of the method
             const Expr a = Array();
@@ -241,6 +255,7 @@ private:
     }
 
     /// {value: v, writable: b, ...} or {get: F_getSeen, set: F_setSeen, ...}
+    /// (now and then a getter that throws)
     /// (the accessors keep their value in "seen", which stays a data
     /// property, so that no accessor runs itself)
     Expr Descriptor()
@@ -253,7 +268,7 @@ private:
                 members.push_back({"writable", Bool()});
         } else {
             if (R(3) != 0)
-                members.push_back({"get", V("F_getSeen")});
+                members.push_back({"get", V(R(5) == 0 ? "F_stop" : "F_getSeen")});
             if (R(3) != 0)
                 members.push_back({"set", V("F_setSeen")});
         }
