@@ -46,6 +46,13 @@ inline std::vector<jsrows::Function> Library()
         {"twice", 1, "function twice(x) { return x + x; }",
          "    push.v builtin.argument0\n    push.v builtin.argument0\n    add.v.v js\n    ret.v\n"},
         {"stop", 0, "function stop() { throw \"stop\"; }", "    str stop\n    js @@throw@@ 1\n    popz.v\n    exit.i\n"},
+        // the names a for-in loop yields, sorted (the order is the runtime's own)
+        {"keysIn", 1, "function keysIn(o) { var s = []; for (var k in o) s.push(k); return s.sort().join(); }",
+         "    js @@NewArray@@ 0\n    pop.v.v global.fk_s\n    push.v builtin.argument0\n    js @@ForInIterator@@ 1\n"
+         "    pop.v.v global.fk_it\nfk_next:\n    push.v global.fk_it\n    js @@ForInIteratorGetNext@@ 1\n    pop.v.v global.fk_k\n"
+         "    push.v global.fk_k\n    js @@typeof@@ 1\n    str undefined\n    set.v.v js_eq\n    bt fk_done\n    push.v global.fk_k\n"
+         "    method global.fk_s push 1\n    popz.v\n    b fk_next\nfk_done:\n    push.v global.fk_it\n    js @@ForInIteratorDelete@@ 1\n"
+         "    popz.v\n    method global.fk_s sort 0\n    pop.v.v global.fk_t\n    method global.fk_t join 0\n    ret.v\n"},
         {"big", 1, "function big(x) { return x > 1; }", "    push.v builtin.argument0\n    num 1\n    set.v.v js_gt\n    conv.b.v\n    ret.v\n"},
     };
 }
@@ -58,7 +65,7 @@ public:
     jsrows::Program Make(int rows)
     {
         jsrows::Program p(Library());
-        for (const char* f : {"getSeen", "setSeen", "Pt", "count", "second", "sum", "fail", "twice", "stop", "big"})
+        for (const char* f : {"getSeen", "setSeen", "Pt", "count", "second", "sum", "fail", "twice", "stop", "keysIn", "big"})
             p.Let(std::string("F_") + f, p.Fn(f));
         p.Let("o0", jsrows::ObjectOf({{"x", Number()}, {"y", String()}}));
         p.Let("o1", Method(V("Object"), "create", {V("o0")}));
@@ -153,7 +160,8 @@ private:
     /// The value of a row: any of the families.
     Expr Row()
     {
-        switch (R(25)) {
+        switch (R(26)) {
+        case 25: return jsrows::Call(V("F_keysIn"), {R(4) == 0 ? Array() : Object()});
         case 24: {
             // a number of up to 17 digits anywhere in the double range, shown
             // and combined: the shortest text that reads back, both ways
