@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -55,23 +56,43 @@ struct Peer {
     int64_t lastHeard = 0;
 };
 
+using Waitings = std::map<Destination, Waiting>;
+
 uint32_t s_sequence = 1;
-std::map<Destination, Waiting> s_resends;
+Waitings s_resends;
+// The destinations holding packets by the bytes they hold, so the one
+// holding most is found at once however many there are.
+std::set<std::pair<int64_t, const Destination*>> s_bySize;
 int32_t s_pendingCount = 0;
 int64_t s_pendingBytes = 0;
 std::list<Peer> s_peers;  // creation order
 int64_t s_sent = 0;
 
+// What a kept packet costs: its bytes and the bookkeeping around them, so
+// that a crowd of small acknowledgements is bounded as large packets are.
+constexpr int64_t kEntryCost = 256;
+int64_t KeptSize(const IBuffer& packet) { return packet.UsedSize() + kEntryCost; }
+
+// Changes the bytes a destination holds, in it, in the total and in the
+// order by size.
+void Grow(Waitings::iterator at, int64_t delta)
+{
+    s_bySize.erase({at->second.bytes, &at->first});
+    at->second.bytes += delta;
+    s_pendingBytes += delta;
+    if (!at->second.packets.empty())
+        s_bySize.insert({at->second.bytes, &at->first});
+}
+
 // Frees the oldest packet of a destination, and the destination with its last.
-void DropOldest(std::map<Destination, Waiting>::iterator at)
+void DropOldest(Waitings::iterator at)
 {
     Waiting& w = at->second;
-    int64_t size = w.packets.front().packet->UsedSize();
-    w.bytes -= size;
-    s_pendingBytes -= size;
+    int64_t size = KeptSize(*w.packets.front().packet);
     --s_pendingCount;
     w.bySequence.erase(w.packets.front().sequence);
     w.packets.pop_front();
+    Grow(at, -size);
     if (w.packets.empty())
         s_resends.erase(at);
 }
@@ -83,22 +104,16 @@ void DropOldest(std::map<Destination, Waiting>::iterator at)
 void Keep(const Destination& to, Resend packet)
 {
     auto at = s_resends.try_emplace(to).first;
-    int64_t size = packet.packet->UsedSize();
+    int64_t size = KeptSize(*packet.packet);
     uint32_t sequence = packet.sequence;
     at->second.packets.push_back(std::move(packet));
     at->second.bySequence[sequence] = std::prev(at->second.packets.end());
-    at->second.bytes += size;
-    s_pendingBytes += size;
     ++s_pendingCount;
+    Grow(at, size);
     if (static_cast<int32_t>(at->second.packets.size()) > RELY_MAX_PENDING_PER_PEER)
         DropOldest(at);
-    while (s_pendingBytes > RELY_MAX_PENDING_BYTES) {
-        auto largest = s_resends.begin();
-        for (auto it = s_resends.begin(); it != s_resends.end(); ++it)
-            if (it->second.bytes > largest->second.bytes)
-                largest = it;
-        DropOldest(largest);
-    }
+    while (s_pendingBytes > RELY_MAX_PENDING_BYTES)
+        DropOldest(s_resends.find(*s_bySize.rbegin()->second));
 }
 
 int32_t SendRaw(int32_t socketIndex, const std::string& address, int32_t port, const IBuffer& packet)
@@ -199,7 +214,7 @@ bool Receive(int32_t socket, const char* address, int32_t port, uint32_t sequenc
 
 // An acknowledgement releases a packet only when it comes from where the
 // packet was sent: another peer cannot cancel its resends.
-void Acknowledge(std::map<Destination, Waiting>::iterator at, uint32_t sequence)
+void Acknowledge(Waitings::iterator at, uint32_t sequence)
 {
     auto found = at->second.bySequence.find(sequence);
     if (found == at->second.bySequence.end())
@@ -289,6 +304,7 @@ void Rely_ForgetSocket(int32_t socketIndex)
         if (std::get<0>(at->first) == socketIndex) {
             s_pendingCount -= static_cast<int32_t>(at->second.packets.size());
             s_pendingBytes -= at->second.bytes;
+            s_bySize.erase({at->second.bytes, &at->first});
             at = s_resends.erase(at);
         } else {
             ++at;
@@ -300,6 +316,7 @@ void Rely_ForgetSocket(int32_t socketIndex)
 void Rely_Reset()
 {
     s_resends.clear();
+    s_bySize.clear();
     s_pendingCount = 0;
     s_pendingBytes = 0;
     s_peers.clear();

@@ -46,7 +46,7 @@ struct RelyHooks {
 extern RelyHooks g_RelyHooks;
 int32_t Rely_PeerCount();
 int32_t Rely_PendingCount();
-/// Bytes of the packets kept for resending.
+/// Bytes of the packets kept for resending, with their bookkeeping.
 int64_t Rely_PendingBytes();
 /// Datagrams sent by this layer since the last reset (first sends, resends
 /// and acknowledgements).

@@ -172,7 +172,7 @@ TEST_F(ReliableTest, PendingPacketsAreBoundedAndGivenBack)
             Call("network_send_udp", {Num(socket), Str("127.0.0.1"), Num(to), Num(large), Num(60000)});
     }
     EXPECT_LE(Rely_PendingBytes(), RELY_MAX_PENDING_BYTES);
-    EXPECT_GT(Rely_PendingBytes(), RELY_MAX_PENDING_BYTES - 60100);
+    EXPECT_GT(Rely_PendingBytes(), RELY_MAX_PENDING_BYTES - 61000);
     Call("network_destroy", {Num(socket)});
     EXPECT_EQ(Rely_PendingCount(), 0);
     EXPECT_EQ(Rely_PendingBytes(), 0);
