@@ -114,8 +114,20 @@ private:
         default: return Number();
         }
     }
-    /// Something worth storing: a primitive, or now and then an object.
-    Expr Value() { return R(6) == 0 ? Object() : Primitive(); }
+    /// Something worth storing: a primitive, or now and then an object or a
+    /// String, Number or Boolean object.
+    Expr Value()
+    {
+        switch (R(12)) {
+        case 0: case 1: return Object();
+        case 2: {
+            const std::string kind = Pick<std::string>({"String", "Number", "Boolean"});
+            const Expr v = kind == "String" ? String() : Number();
+            return {"new " + kind + "(" + v.js + ")", v.code + "    push.v global." + kind + "\n    js @@new@@ 2\n"};
+        }
+        default: return Primitive();
+        }
+    }
 
     Expr Numeric(int depth)
     {
