@@ -678,8 +678,11 @@ RValue JS_DescriptorValue(const RValue& desc, const RValue* current)
     if (current != nullptr && RValue_Kind(*current) == VALUE_UNSET)
         current = nullptr;
     RValue value;
+    // "writable" without a value still describes data: over an accessor it
+    // asks for a data property holding undefined
+    bool dataAsked = (desc.flags & JS_DESC_PARTIAL) != 0 && (desc.flags & (JS_WRITABLE << JS_DESC_GIVEN_SHIFT)) != 0;
     if (RValue_Kind(desc) == VALUE_UNSET)
-        value = current != nullptr ? *current : RValue_Undefined();
+        value = current != nullptr && !(dataAsked && JS_IsAccessorPair(*current)) ? *current : RValue_Undefined();
     else if (current != nullptr && JS_IsAccessorPair(desc) && JS_IsAccessorPair(*current))
         value = MergedPair(desc, *current);
     else

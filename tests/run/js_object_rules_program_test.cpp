@@ -36,6 +36,15 @@ TEST(JsObjectRulesProgram, FixedPropertiesAndPrototypesFollowTheLanguage)
         {{Assign("o", ObjectOf({})), Do(define(o, ObjectOf({{"value", kTrue}})))},
          Joined({Method(kObject, "isFrozen", {Method(kObject, "freeze", {o})}), StrictEquals(define(o, ObjectOf({{"value", kTrue}})), o)}),
          "string:true,true"},
+        // "writable" alone describes data: a fixed accessor refuses it, a
+        // configurable one becomes a data property holding undefined
+        {{Assign("o", ObjectOf({})), Do(define(o, ObjectOf({{"get", Function("function () {}", 0)}})))},
+         define(o, ObjectOf({{"writable", kTrue}})), "throws TypeError"},
+        {{Assign("o", ObjectOf({})), Do(define(o, ObjectOf({{"get", Function("function () {}", 0)}, {"configurable", kTrue}}))),
+          Do(define(o, ObjectOf({{"writable", kTrue}})))},
+         Joined({TypeOf(Member(Method(kObject, "getOwnPropertyDescriptor", {o, Text("x")}), "get")), TypeOf(Member(o, "x")),
+                 Member(Method(kObject, "getOwnPropertyDescriptor", {o, Text("x")}), "writable")}),
+         "string:undefined,undefined,true"},
         // a property holding undefined decides a store by its attributes as
         // any other: an inherited read-only one refuses it, an own writable
         // one takes it on an object closed to new properties
