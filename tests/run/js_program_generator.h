@@ -103,7 +103,11 @@ private:
         return jsrows::Num(Pick<std::string>({"0", "1", "2", "3", "-1", "2.5", "-0.5", "0.1", "10", "255", "1e21", "1e-7", "123.456",
                                               "4294967296", "-7", "0.3"}));
     }
-    Expr String() { return jsrows::Text(Pick<std::string>({"", "a", "abc", "b a", "10", "2.5", "x", "ABC", "-3", "cab"})); }
+    Expr String()
+    {
+        return jsrows::Text(Pick<std::string>({"", "a", "abc", "b a", "10", "2.5", "x", "ABC", "-3", "cab", " 0x1F ", "12px", "1e3",
+                                               "Infinity", "-0", ".5", "5.", " ", "0x", "+7"}));
+    }
     Expr Bool() { return Op(Number(), "<", "set.v.v js_lt\n    conv.b.v", Number()); }
     Expr Primitive()
     {
