@@ -41,36 +41,37 @@ struct ASYNC_SAVE_LOAD_REQ_CONTEXT : HTTP_REQ_CONTEXT {
 
 int32_t Submit(AsyncSaveLoadJob* job) { return (new ASYNC_SAVE_LOAD_REQ_CONTEXT(job))->id; }
 
-// A typed write reads its value with the getter of its data type, the value
-// standing as the getter's first argument.
-void CheckValueKind(int32_t type, const RValue* value)
+// A typed write reads its value with the getter of its data type, at the
+// value's own position among the built-in's arguments.
+void CheckValueKind(int32_t type, const RValue* value, int32_t argument)
 {
+    const RValue* args = value - argument;
     switch (type) {
     case eBuffer_U8:
     case eBuffer_S8:
     case eBuffer_U16:
     case eBuffer_S16:
     case eBuffer_S32:
-        builtin_rules::QVGetInt32(value, 0);
+        builtin_rules::QVGetInt32(args, argument);
         break;
     case eBuffer_U32:
-        builtin_rules::QVGetUint32(value, 0);
+        builtin_rules::QVGetUint32(args, argument);
         break;
     case eBuffer_U64:
-        builtin_rules::QVGetInt64(value, 0);
+        builtin_rules::QVGetInt64(args, argument);
         break;
     case eBuffer_F32:
-        builtin_rules::QVGetFloat(value, 0);
+        builtin_rules::QVGetFloat(args, argument);
         break;
     case eBuffer_F64:
-        builtin_rules::QVGetReal(value, 0);
+        builtin_rules::QVGetReal(args, argument);
         break;
     case eBuffer_Bool:
-        builtin_rules::QVGetBool(value, 0);
+        builtin_rules::QVGetBool(args, argument);
         break;
     case eBuffer_String:
     case eBuffer_Text:
-        builtin_rules::QVGetString(value, 0);
+        builtin_rules::QVGetString(args, argument);
         break;
     default:
         break;

@@ -68,11 +68,11 @@ T Load(const uint8_t* bytes)
 
 BufferValueHooks g_BufferValueHooks;
 
-void BufferValue_TakeAny(int32_t, const RValue*) {}
+void BufferValue_TakeAny(int32_t, const RValue*, int32_t) {}
 
 bool BufferValue_Encode(int32_t type, const RValue* value, BufferValueBytes* out)
 {
-    g_BufferValueHooks.check(type, value);
+    g_BufferValueHooks.check(type, value, BufferValueArgument::Current());
     switch (type) {
     case eBuffer_U8:
     case eBuffer_S8:

@@ -221,12 +221,6 @@ RValue* OwnEntry(QVObjectBase* object, const Name& n)
     return DenseSlot(object, n.text);
 }
 
-bool IsAbsentOrUndefined(const RValue& v)
-{
-    uint32_t k = RValue_Kind(v);
-    return k == VALUE_UNSET || k == VALUE_UNDEFINED;
-}
-
 bool SlotIsSet(const RValue* v) { return v != nullptr && RValue_Kind(*v) != VALUE_UNSET && RValue_Kind(*v) != VALUE_UNDEFINED; }
 
 // An ordinary object without internal entries of its own: it has what every
@@ -288,8 +282,6 @@ bool EntryDecidesPut(const RValue& entry, bool* answer)
         *answer = SlotIsSet(entry.pObj->FindSlot(1));
         return true;
     }
-    if (RValue_Kind(entry) == VALUE_UNDEFINED)
-        return false;
     *answer = (entry.flags & JS_WRITABLE) != 0;
     return true;
 }
@@ -379,13 +371,30 @@ int DefineOf(QVObjectBase* object, const Name& n, const RValue& desc, bool throw
     return reinterpret_cast<JSDefineHook>(hook)(object, n.text, &desc, throwFlag);
 }
 
+// Set while [[Get]] and [[HasProperty]] walk the prototype chain: own
+// lookups hand accessor pairs back uncalled, so that a getter runs once with
+// this = the object read rather than the prototype that holds the pair, and
+// not at all when only presence is asked.
+bool g_pairsUncalled = false;
+
+class PairsUncalled {
+public:
+    PairsUncalled() : m_outer(g_pairsUncalled) { g_pairsUncalled = true; }
+    ~PairsUncalled() { g_pairsUncalled = m_outer; }
+    PairsUncalled(const PairsUncalled&) = delete;
+    PairsUncalled& operator=(const PairsUncalled&) = delete;
+
+private:
+    bool m_outer;
+};
+
 void GetOwnDefaultOf(QVObjectBase* object, RValue* out, const Name& n)
 {
     RValue* entry = OwnEntry(object, n);
     if (entry == nullptr)
         return;
     JS_CopyValue(out, *entry);
-    if (JS_IsAccessorPair(*out)) {
+    if (JS_IsAccessorPair(*out) && !g_pairsUncalled) {
         RValue pair = *out;
         *out = RValue_Unset();
         JS_CallGetter(object, out, pair);
@@ -419,7 +428,10 @@ void GetPropertyOf(QVObjectBase* object, RValue* out, const Name& n)
 
 void GetOf(QVObjectBase* object, RValue* out, const Name& n)
 {
-    GetPropertyOf(object, out, n);
+    {
+        PairsUncalled walk;
+        GetPropertyOf(object, out, n);
+    }
     if (!JS_IsAccessorPair(*out))
         return;
     RValue pair = *out;
@@ -446,14 +458,15 @@ bool CanPutOf(QVObjectBase* object, const Name& n)
     } else {
         RValue own;
         GetOwnOf(object, &own, n);
-        bool present = !IsAbsentOrUndefined(own);
+        // an element holding undefined is a hole of a dense store, not a
+        // property that decides
+        bool present = RValue_Kind(own) != VALUE_UNSET && RValue_Kind(own) != VALUE_UNDEFINED;
         bool writable = (own.flags & JS_WRITABLE) != 0;
         JS_Release(&own);
         if (present)
             return writable;
     }
-    // An own property holding undefined does not decide: the inherited one
-    // or the extensibility does.
+    // No own property: the inherited one or the extensibility decides.
     QVObjectBase* o = JS_PrototypeOf(object);
     for (int32_t depth = 0; o != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
         RValue* inherited = OwnEntry(o, n);
@@ -474,7 +487,7 @@ void PutOf(QVObjectBase* object, const RValue& value, const Name& n, bool throwF
     // The common case, an own data property: its writable bit decides and
     // it keeps its attributes.
     RValue* own = OwnEntry(object, n);
-    if (own != nullptr && !IsAbsentOrUndefined(*own) && !JS_IsAccessorPair(*own)) {
+    if (own != nullptr && RValue_Kind(*own) != VALUE_UNSET && !JS_IsAccessorPair(*own)) {
         if ((own->flags & JS_WRITABLE) == 0) {
             if (throwFlag)
                 JS_ThrowTypeError("NoMessage");
@@ -516,7 +529,7 @@ void PutOf(QVObjectBase* object, const RValue& value, const Name& n, bool throwF
     }
     RValue desc = value;
     // An existing own data property keeps its attributes.
-    desc.flags = o == object && entry != nullptr && RValue_Kind(*entry) != VALUE_UNDEFINED ? entry->flags : JS_ATTR_DEFAULT;
+    desc.flags = o == object && entry != nullptr ? entry->flags : JS_ATTR_DEFAULT;
     DefineOf(object, n, desc, throwFlag);
 }
 
@@ -536,9 +549,6 @@ void StoreMemberOf(QVObjectBase* object, const RValue& value, const Name& n)
         JS_Release(&pair);
         return;
     }
-    // an own property holding undefined leaves the decision to [[CanPut]]
-    if (RValue_Kind(*slot) == VALUE_UNDEFINED && !CanPutOf(object, n))
-        return;
     if ((slot->flags & JS_WRITABLE) == 0)
         return;
     Overwrite(slot, value, slot->flags);
@@ -580,6 +590,7 @@ void JS_GetProperty(QVObjectBase* object, RValue* out, const char* name) { GetPr
 bool JS_HasProperty(QVObjectBase* object, const char* name)
 {
     RValue v;
+    PairsUncalled walk;
     JS_GetProperty(object, &v, name);
     bool found = RValue_Kind(v) != VALUE_UNSET;
     JS_Release(&v);
@@ -667,8 +678,11 @@ RValue JS_DescriptorValue(const RValue& desc, const RValue* current)
     if (current != nullptr && RValue_Kind(*current) == VALUE_UNSET)
         current = nullptr;
     RValue value;
+    // "writable" without a value still describes data: over an accessor it
+    // asks for a data property holding undefined
+    bool dataAsked = (desc.flags & JS_DESC_PARTIAL) != 0 && (desc.flags & (JS_WRITABLE << JS_DESC_GIVEN_SHIFT)) != 0;
     if (RValue_Kind(desc) == VALUE_UNSET)
-        value = current != nullptr ? *current : RValue_Undefined();
+        value = current != nullptr && !(dataAsked && JS_IsAccessorPair(*current)) ? *current : RValue_Undefined();
     else if (current != nullptr && JS_IsAccessorPair(desc) && JS_IsAccessorPair(*current))
         value = MergedPair(desc, *current);
     else
@@ -685,6 +699,16 @@ int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RV
     return DefineOver(object, n, OwnEntry(object, n), desc, throwFlag);
 }
 
+namespace {
+
+void RejectDelete(bool throwFlag)
+{
+    if (throwFlag)
+        JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
+}
+
+}  // namespace
+
 void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool throwFlag)
 {
     *out = RValue_Bool(false);
@@ -693,12 +717,20 @@ void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool 
     int64_t index = name[0] != '\0' ? JS_NumericNameIndex(name) : -1;
     if (index >= 0 && (JS_HasClass(object, "Array") || JS_HasClass(object, "Arguments"))) {
         QVObjectBase* store = JS_ElementStore(object);
-        if (store == nullptr || index >= store->slotCount)
+        // past the count there is no element to keep: deleting nothing succeeds
+        if (store == nullptr || index >= store->slotCount) {
+            *out = RValue_Bool(true);
             return;
+        }
         RValue* element = store->FindSlot(static_cast<int32_t>(index));
         JS_Release(element);
         *element = RValue_Undefined();
         *out = RValue_Bool(true);
+        return;
+    }
+    // an array's length is answered by its hook, not stored, and cannot go
+    if (std::strcmp(name, "length") == 0 && JS_HasClass(object, "Array")) {
+        RejectDelete(throwFlag);
         return;
     }
     RValue* named = object->FindNamed(name);
@@ -714,8 +746,7 @@ void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool 
         return;
     }
     if ((value->flags & JS_CONFIGURABLE) == 0) {
-        if (throwFlag)
-            JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
+        RejectDelete(throwFlag);
         return;
     }
     if (named != nullptr)
@@ -740,9 +771,12 @@ void JS_Delete(QVObjectBase* object, RValue* out, const char* name, bool throwFl
 bool JS_SameValue(const RValue& a, const RValue& b)
 {
     uint32_t ka = RValue_Kind(a), kb = RValue_Kind(b);
-    if (ka != kb || ka > VALUE_NULL)
+    if (ka != kb)
         return false;
     switch (ka) {
+    // true is the same as true: a fixed boolean survives freeze and an
+    // equal redefinition
+    case VALUE_BOOL: return (a.val != 0) == (b.val != 0);
     // NaN is the same as NaN; +0 and -0 differ
     case VALUE_REAL: return a.val == b.val ? std::signbit(a.val) == std::signbit(b.val) : std::isnan(a.val) && std::isnan(b.val);
     case VALUE_INT32: return a.v32 == b.v32;

@@ -559,7 +559,7 @@ void JS_Object_prototype_hasOwnProperty(RValue* result, CInstance* self, CInstan
 void JS_Object_prototype_isPrototypeOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     BuiltinReader<1> a(argc, args);
-    *result = RValue_Real(0);
+    *result = RValue_Bool(false);
     const RValue& v = *a.V(0);
     if (v.kind != VALUE_OBJECT || v.pObj == nullptr)
         return;
@@ -569,7 +569,7 @@ void JS_Object_prototype_isPrototypeOf(RValue* result, CInstance* self, CInstanc
     QVObjectBase* o = JS_PrototypeOf(v.pObj);
     for (int32_t depth = 0; o != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
         if (o == receiver) {
-            *result = RValue_Real(1);
+            *result = RValue_Bool(true);
             return;
         }
         o = JS_PrototypeOf(o);
@@ -586,7 +586,7 @@ void JS_Object_prototype_propertyIsEnumerable(RValue* result, CInstance* self, C
         return;
     RValue own = RValue_Unset();
     JS_GetOwnPropertyEntry(o, &own, name.c_str());
-    *result = RValue_Real(RValue_Kind(own) != VALUE_UNSET && (own.flags & JS_ENUMERABLE) != 0 ? 1 : 0);
+    *result = RValue_Bool(RValue_Kind(own) != VALUE_UNSET && (own.flags & JS_ENUMERABLE) != 0);
     JS_Release(&own);
 }
 

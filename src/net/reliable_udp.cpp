@@ -3,8 +3,12 @@
 
 #include <cstring>
 #include <list>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "core/checksum.h"
@@ -14,6 +18,7 @@
 #include "net/net_table.h"
 #include "net/packet_header.h"
 #include "net/qv_socket.h"
+#include "net/socket_layer.h"
 
 RelyHooks g_RelyHooks;
 
@@ -25,11 +30,19 @@ constexpr int32_t kRing = 255;
 struct Resend {
     uint32_t sequence;
     std::unique_ptr<IBuffer> packet;
-    std::string address;
-    int32_t port;
-    int32_t socket;
     int64_t lastSend;
     int32_t sends;
+};
+
+// Where packets go: socket index, address and port. Each destination keeps
+// its own packets, oldest send first, so that only that peer's
+// acknowledgements release them and every peer's resends come on time
+// however many packets another one holds.
+using Destination = std::tuple<int32_t, std::string, int32_t>;
+struct Waiting {
+    std::list<Resend> packets;  // oldest send first
+    std::unordered_map<uint32_t, std::list<Resend>::iterator> bySequence;
+    int64_t bytes = 0;
 };
 
 struct Peer {
@@ -40,12 +53,68 @@ struct Peer {
     uint8_t acked = 0;
     uint8_t next = 0;
     int64_t lastAck = 0;
+    int64_t lastHeard = 0;
 };
 
+using Waitings = std::map<Destination, Waiting>;
+
 uint32_t s_sequence = 1;
-std::list<Resend> s_resends;  // oldest send first
-std::list<Peer> s_peers;      // creation order
+Waitings s_resends;
+// The destinations holding packets by the bytes they hold, so the one
+// holding most is found at once however many there are.
+std::set<std::pair<int64_t, const Destination*>> s_bySize;
+int32_t s_pendingCount = 0;
+int64_t s_pendingBytes = 0;
+std::list<Peer> s_peers;  // creation order
 int64_t s_sent = 0;
+
+// What a kept packet costs: its bytes and the bookkeeping around them, so
+// that a crowd of small acknowledgements is bounded as large packets are.
+constexpr int64_t kEntryCost = 256;
+int64_t KeptSize(const IBuffer& packet) { return packet.UsedSize() + kEntryCost; }
+
+// Changes the bytes a destination holds, in it, in the total and in the
+// order by size.
+void Grow(Waitings::iterator at, int64_t delta)
+{
+    s_bySize.erase({at->second.bytes, &at->first});
+    at->second.bytes += delta;
+    s_pendingBytes += delta;
+    if (!at->second.packets.empty())
+        s_bySize.insert({at->second.bytes, &at->first});
+}
+
+// Frees the oldest packet of a destination, and the destination with its last.
+void DropOldest(Waitings::iterator at)
+{
+    Waiting& w = at->second;
+    int64_t size = KeptSize(*w.packets.front().packet);
+    --s_pendingCount;
+    w.bySequence.erase(w.packets.front().sequence);
+    w.packets.pop_front();
+    Grow(at, -size);
+    if (w.packets.empty())
+        s_resends.erase(at);
+}
+
+// Keeps a sent packet until its destination acknowledges it. A peer that
+// acknowledges nothing holds at most RELY_MAX_PENDING_PER_PEER packets, and
+// all of them together at most RELY_MAX_PENDING_BYTES: past either, the
+// oldest packet of the destination holding most is given up.
+void Keep(const Destination& to, Resend packet)
+{
+    auto at = s_resends.try_emplace(to).first;
+    int64_t size = KeptSize(*packet.packet);
+    uint32_t sequence = packet.sequence;
+    at->second.packets.push_back(std::move(packet));
+    at->second.bySequence[sequence] = std::prev(at->second.packets.end());
+    ++s_pendingCount;
+    Grow(at, size);
+    if (static_cast<int32_t>(at->second.packets.size()) > RELY_MAX_PENDING_PER_PEER)
+        DropOldest(at);
+    while (s_pendingBytes > RELY_MAX_PENDING_BYTES)
+        DropOldest(s_resends.find(*s_bySize.rbegin()->second));
+}
 
 int32_t SendRaw(int32_t socketIndex, const std::string& address, int32_t port, const IBuffer& packet)
 {
@@ -77,7 +146,7 @@ int32_t SendKept(uint32_t kind, int32_t socketIndex, const char* address, int32_
     uint32_t sequence = s_sequence++;
     std::unique_ptr<IBuffer> packet = MakePacket(kind, sequence, bytes, length);
     int32_t r = SendRaw(socketIndex, address, port, *packet);
-    s_resends.push_back(Resend{sequence, std::move(packet), address, port, socketIndex, g_RelyHooks.now(), 1});
+    Keep(Destination{socketIndex, address, port}, Resend{sequence, std::move(packet), g_RelyHooks.now(), 1});
     return r;
 }
 
@@ -99,19 +168,29 @@ void FlushAcks(Peer& p)
 
 Peer& FindPeer(int32_t socket, const char* address, int32_t port)
 {
-    for (Peer& p : s_peers)
-        if (p.socket == socket && p.port == port && p.address == address)
+    int64_t now = g_RelyHooks.now();
+    for (Peer& p : s_peers) {
+        if (p.socket == socket && p.port == port && p.address == address) {
+            p.lastHeard = now;
             return p;
+        }
+    }
+    // A crowd of new senders forgets the quietest peer, not one still talking.
     if (static_cast<int32_t>(s_peers.size()) >= RELY_MAX_PEERS) {
-        FlushAcks(s_peers.front());
-        s_peers.pop_front();
+        auto quietest = s_peers.begin();
+        for (auto it = s_peers.begin(); it != s_peers.end(); ++it)
+            if (it->lastHeard < quietest->lastHeard)
+                quietest = it;
+        FlushAcks(*quietest);
+        s_peers.erase(quietest);
     }
     s_peers.emplace_back();
     Peer& p = s_peers.back();
     p.address = address;
     p.port = port;
     p.socket = socket;
-    p.lastAck = g_RelyHooks.now();
+    p.lastAck = now;
+    p.lastHeard = now;
     return p;
 }
 
@@ -133,21 +212,28 @@ bool Receive(int32_t socket, const char* address, int32_t port, uint32_t sequenc
     return duplicate;
 }
 
-void Acknowledge(uint32_t sequence)
+// An acknowledgement releases a packet only when it comes from where the
+// packet was sent: another peer cannot cancel its resends.
+void Acknowledge(Waitings::iterator at, uint32_t sequence)
 {
-    for (auto it = s_resends.begin(); it != s_resends.end(); ++it) {
-        if (it->sequence == sequence) {
-            s_resends.erase(it);
-            return;
-        }
-    }
+    auto found = at->second.bySequence.find(sequence);
+    if (found == at->second.bySequence.end())
+        return;
+    std::list<Resend>& packets = at->second.packets;
+    packets.splice(packets.begin(), packets, found->second);
+    DropOldest(at);
 }
 
 }  // namespace
 
 int32_t Rely_SendData(int32_t socketIndex, const char* address, int32_t port, const uint8_t* bytes, int32_t length)
 {
-    int32_t r = SendKept(RELY_KIND_DATA, socketIndex, address, port, bytes, length);
+    // Kept under the dotted address the peer's acknowledgements come from
+    // ("localhost" or a host name would never match them).
+    std::string dotted;
+    if (!Network_ResolveToText(address, &dotted))
+        dotted = address != nullptr ? address : "";
+    int32_t r = SendKept(RELY_KIND_DATA, socketIndex, dotted.c_str(), port, bytes, length);
     if (r > kHeader)
         return r - kHeader;
     return r < 0 ? r : -4;
@@ -176,8 +262,12 @@ int32_t Rely_Unwrap(int32_t socketIndex, const uint8_t* datagram, int32_t length
         return -1;
     if (kind == RELY_KIND_DATA)
         return kHeader;
-    for (int32_t at = kHeader; at + 4 <= length; at += 4)
-        Acknowledge(Net_ReadWord(datagram + at));
+    for (int32_t at = kHeader; at + 4 <= length; at += 4) {
+        auto from = s_resends.find(Destination{socketIndex, address, port});
+        if (from == s_resends.end())
+            break;
+        Acknowledge(from, Net_ReadWord(datagram + at));
+    }
     return -1;
 }
 
@@ -187,28 +277,48 @@ void Rely_Tick()
     for (Peer& p : s_peers)
         if (now - p.lastAck > RELY_ACK_TIME)
             FlushAcks(p);
-    if (s_resends.empty() || now - s_resends.front().lastSend <= RELY_RESEND_TIME)
-        return;
-    Resend oldest = std::move(s_resends.front());
-    s_resends.pop_front();
-    // A packet nobody acknowledges is given up after a bounded number of sends.
-    if (oldest.sends >= RELY_MAX_SENDS)
-        return;
-    SendRaw(oldest.socket, oldest.address, oldest.port, *oldest.packet);
-    oldest.lastSend = now;
-    ++oldest.sends;
-    s_resends.push_back(std::move(oldest));
+    // One resend a frame for each destination whose oldest packet is due.
+    for (auto at = s_resends.begin(); at != s_resends.end();) {
+        auto next = std::next(at);
+        std::list<Resend>& packets = at->second.packets;
+        Resend& oldest = packets.front();
+        if (now - oldest.lastSend > RELY_RESEND_TIME) {
+            // A packet nobody acknowledges is given up after a bounded number of sends.
+            if (oldest.sends >= RELY_MAX_SENDS) {
+                DropOldest(at);
+            } else {
+                const auto& [socket, address, port] = at->first;
+                SendRaw(socket, address, port, *oldest.packet);
+                oldest.lastSend = now;
+                ++oldest.sends;
+                packets.splice(packets.end(), packets, packets.begin());
+            }
+        }
+        at = next;
+    }
 }
 
 void Rely_ForgetSocket(int32_t socketIndex)
 {
-    s_resends.remove_if([&](const Resend& r) { return r.socket == socketIndex; });
+    for (auto at = s_resends.begin(); at != s_resends.end();) {
+        if (std::get<0>(at->first) == socketIndex) {
+            s_pendingCount -= static_cast<int32_t>(at->second.packets.size());
+            s_pendingBytes -= at->second.bytes;
+            s_bySize.erase({at->second.bytes, &at->first});
+            at = s_resends.erase(at);
+        } else {
+            ++at;
+        }
+    }
     s_peers.remove_if([&](const Peer& p) { return p.socket == socketIndex; });
 }
 
 void Rely_Reset()
 {
     s_resends.clear();
+    s_bySize.clear();
+    s_pendingCount = 0;
+    s_pendingBytes = 0;
     s_peers.clear();
     s_sequence = 1;
     s_sent = 0;
@@ -217,6 +327,8 @@ void Rely_Reset()
 
 int32_t Rely_PeerCount() { return static_cast<int32_t>(s_peers.size()); }
 
-int32_t Rely_PendingCount() { return static_cast<int32_t>(s_resends.size()); }
+int32_t Rely_PendingCount() { return s_pendingCount; }
+
+int64_t Rely_PendingBytes() { return s_pendingBytes; }
 
 int64_t Rely_SentCount() { return s_sent; }

@@ -9,12 +9,17 @@
 
 #include "core/clock.h"
 
-/// Resend and acknowledgement times (microseconds), sends per packet, and
-/// the most peers remembered at once (the oldest is forgotten first).
+/// Resend and acknowledgement times (microseconds), sends per packet, the
+/// most peers remembered at once (the one heard from longest ago is
+/// forgotten first), and the most packets kept for one destination and
+/// bytes kept for all (past them the oldest packet of the destination
+/// holding most is given up).
 constexpr int64_t RELY_RESEND_TIME = 3000000;
 constexpr int64_t RELY_ACK_TIME = 1000000;
 constexpr int32_t RELY_MAX_SENDS = 10;
 constexpr int32_t RELY_MAX_PEERS = 256;
+constexpr int32_t RELY_MAX_PENDING_PER_PEER = 4096;
+constexpr int64_t RELY_MAX_PENDING_BYTES = 16 << 20;
 /// Header kinds.
 constexpr uint32_t RELY_KIND_PLAIN = 0;
 constexpr uint32_t RELY_KIND_DATA = 1;
@@ -41,6 +46,8 @@ struct RelyHooks {
 extern RelyHooks g_RelyHooks;
 int32_t Rely_PeerCount();
 int32_t Rely_PendingCount();
+/// Bytes of the packets kept for resending, with their bookkeeping.
+int64_t Rely_PendingBytes();
 /// Datagrams sent by this layer since the last reset (first sends, resends
 /// and acknowledgements).
 int64_t Rely_SentCount();

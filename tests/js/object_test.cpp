@@ -114,13 +114,13 @@ TEST_F(Objects, DefineRespectsAttributesAndExtensibility)
     EXPECT_EQ(answer.val, 0.0);
     JS_DeleteDefault(o, &answer, "absent", false);
     EXPECT_EQ(answer.val, 1.0);
-    // An own property holding undefined does not decide: the prototype's
-    // read-only property does.
+    // Without an own property the prototype's read-only one decides; an
+    // own property decides by its own attributes, whatever value it holds.
     QVObjectBase* child = JS_NewObject();
     JS_SetInternal(child, "[[Prototype]]", JS_ObjectValue(o));
     EXPECT_FALSE(JS_CanPut(child, "k"));
     JS_SetMember(child, "k", RValue_Undefined(), 7);
-    EXPECT_FALSE(JS_CanPut(child, "k"));
+    EXPECT_TRUE(JS_CanPut(child, "k"));
     // Not extensible: no new properties.
     *o->InternalSlot(INTERNAL_EXTENSIBLE) = RValue_Real(0);
     Put(o, "fresh", 1);
@@ -189,8 +189,8 @@ TEST_F(Objects, ArrayStoresGrowAndRefuseHugeLengths)
     ASSERT_TRUE(JS_ArraySetLength(a, 2));
     EXPECT_EQ(GetText(a, "length"), "2");
     RValue answer = RValue_Unset();
-    JS_DeleteDefault(a, &answer, "5", false);
-    EXPECT_EQ(answer.val, 0.0);
+    JS_DeleteDefault(a, &answer, "5", false);  // no element there: nothing to keep
+    EXPECT_EQ(answer.val, 1.0);
     JS_DeleteDefault(a, &answer, "1", false);
     EXPECT_EQ(answer.val, 1.0);
     EXPECT_EQ(store->slotCount, 2);

@@ -2,7 +2,7 @@
 // resends while unacknowledged (one per frame, every 3 s, a bounded number
 // of times), acknowledgements a second later, duplicates, damaged, short and
 // unknown datagrams dropped, acknowledgements acknowledged and kept in turn,
-// and peers bounded in number and freed with their socket.
+// packets kept and peers bounded in number and freed with their socket.
 #include "net_test_support.h"
 
 using namespace net_test;
@@ -133,6 +133,49 @@ TEST_F(ReliableTest, ResendsStopAfterABoundedNumberOfSends)
         Step(RELY_RESEND_TIME + 1);
     EXPECT_EQ(Rely_PendingCount(), 0);
     EXPECT_EQ(Rely_SentCount(), RELY_MAX_SENDS);
+}
+
+// The acknowledgement comes from the peer's dotted address: it releases a
+// packet the game sent to "localhost".
+TEST_F(ReliableTest, APacketSentToAHostNameIsReleasedByItsAcknowledgement)
+{
+    PythonPeer peer(R"(
+u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); u.bind(('127.0.0.1', 0)); u.settimeout(5)
+print(u.getsockname()[1])
+d, a = u.recvfrom(1000)
+u.sendto(rely(2, 900, d[8:12]), a)
+time.sleep(0.5)
+)");
+    int peerPort = std::stoi(peer.Ready());
+    int32_t buffer = BufferOf("x");
+    Call("network_send_udp", {Num(socket), Str("localhost"), Num(peerPort), Num(buffer), Num(1)});
+    EXPECT_EQ(Rely_PendingCount(), 1);
+    EXPECT_TRUE(PumpUntil([] { return Rely_PendingCount() == 0; }));
+    peer.Finish();
+}
+
+// A destination that acknowledges nothing holds a bounded number of
+// packets, and all of them together a bounded number of bytes, given back
+// with their socket.
+TEST_F(ReliableTest, PendingPacketsAreBoundedAndGivenBack)
+{
+    const int32_t small = BufferOf("x");
+    const int silent = FreePort(SOCK_DGRAM);
+    for (int i = 0; i < RELY_MAX_PENDING_PER_PEER + 5; ++i)
+        Call("network_send_udp", {Num(socket), Str("127.0.0.1"), Num(silent), Num(small), Num(1)});
+    EXPECT_EQ(Rely_PendingCount(), RELY_MAX_PENDING_PER_PEER);
+    Rely_Reset();
+    const int32_t large = BufferOf(std::string(60000, 'y'));
+    for (int port = 0; port < 20; ++port) {
+        const int to = FreePort(SOCK_DGRAM);
+        for (int i = 0; i < 15; ++i)
+            Call("network_send_udp", {Num(socket), Str("127.0.0.1"), Num(to), Num(large), Num(60000)});
+    }
+    EXPECT_LE(Rely_PendingBytes(), RELY_MAX_PENDING_BYTES);
+    EXPECT_GT(Rely_PendingBytes(), RELY_MAX_PENDING_BYTES - 61000);
+    Call("network_destroy", {Num(socket)});
+    EXPECT_EQ(Rely_PendingCount(), 0);
+    EXPECT_EQ(Rely_PendingBytes(), 0);
 }
 
 TEST_F(ReliableTest, PeersAreBoundedAndFreedWithTheirSocket)

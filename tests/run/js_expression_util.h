@@ -145,6 +145,16 @@ inline Value Do(const Value& value) { return {value.js, value.code + "    popz.v
 // o[key]
 inline Value At(const Value& o, const Value& key) { return {o.js + "[" + key.js + "]", key.code + o.code + "    push.v -10.#100000\n"}; }
 
+// delete o.name and delete o[key]: the store form that deletes
+inline Value Delete(const Value& o, const std::string& name)
+{
+    return {"(delete " + o.js + "." + name + ")", o.code + "    pop.v.v member." + name + " t2=8\n"};
+}
+inline Value DeleteAt(const Value& o, const Value& key)
+{
+    return {"(delete " + o.js + "[" + key.js + "])", key.code + o.code + "    pop.v.v -10.#100000 t2=8\n"};
+}
+
 // o[key] = value; (a statement)
 inline Value Store(const Value& o, const Value& key, const Value& value)
 {

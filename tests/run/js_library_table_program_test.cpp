@@ -136,8 +136,6 @@ const std::vector<std::pair<std::string, std::string>> kKeptDesigns = {
     {"JSON.parse(", "JSON's one-level conversion: parse takes an object text only"},
     {"JSON.stringify(", "JSON's one-level conversion and text format"},
     {"Math.random(", "a random value"},
-    {"({a: (1)}).isPrototypeOf(", "isPrototypeOf returns a real"},
-    {"({a: (1)}).propertyIsEnumerable(", "propertyIsEnumerable returns a real"},
     {"(12.5).toString(\"3\")", "a fraction's digits in another radix: ES5.1 leaves them to the implementation"},
     {"Math.max.toString(", "the text of a function is the implementation's (ES5.1 15.3.4.2)"},
     {"Math.log(\"3\")", "the C library's last digit (ES5.1 leaves the approximation to the implementation)"},

@@ -218,13 +218,10 @@ std::vector<TableRow> ReceiverRows()
     const Value o = Global("o");
     for (const LibraryMethod& m : LibraryMethods()) {
         const Value f = Proto(m.constructor, m.name);
-        // answers that are reals where node has booleans are compared as
-        // booleans (the design of those two methods)
-        const bool real = m.name == "isPrototypeOf" || m.name == "propertyIsEnumerable";
         for (const Receiver& r : Receivers()) {
             const std::string kept = ReceiverKept(m, r);
             for (const Value& call : {CallOn(f, r.value, m.args), ApplyOn(f, r.value, m.args)})
-                rows.push_back({real ? LooseEquals(call, kTrue) : call, kept});
+                rows.push_back({call, kept});
             if (m.mutator) {
                 rows.push_back({Sequence({Assign("o", r.value), Do(CallOn(f, o, m.args))}, AfterMutation(o)), kept});
                 rows.push_back({Sequence({Assign("o", r.value), Do(ApplyOn(f, o, m.args))}, AfterMutation(o)), kept});

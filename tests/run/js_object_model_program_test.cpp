@@ -37,9 +37,9 @@ TEST(JsObjectModelProgram, ObjectPrototypeMethodsRefuseUndefinedAndNullReceivers
         rows.push_back({{}, CallOn(valueOf, receiver, {}), "throws TypeError"});
         rows.push_back({{}, CallOn(toLocale, receiver, {}), "throws TypeError"});
         rows.push_back({{}, CallOn(isPrototypeOf, receiver, {ObjectOf({})}), "throws TypeError"});
-        // a value that is not an object answers false (the real 0 here)
-        // before this is looked at
-        rows.push_back({{}, CallOn(isPrototypeOf, receiver, {Num("5")}), "number:0", "boolean:false"});
+        // a value that is not an object answers false before this is
+        // looked at
+        rows.push_back({{}, CallOn(isPrototypeOf, receiver, {Num("5")}), "boolean:false"});
         // nothing was written into the global object
         rows.push_back({{}, CallOn(hasOwn, kGlobalObject, {Text("x")}), "boolean:false"});
     }
@@ -239,7 +239,7 @@ end
         // asking about an accessor runs neither function
         {{Assign("calls", Num("0"))},
          Joined({has(o, "x"), has(o, "y"), TypeOf(Method(o, "propertyIsEnumerable", {Text("x")})), Global("calls")}),
-         "string:true,true,number,0", "string:true,true,boolean,0"},
+         "string:true,true,boolean,0"},
         // freezing keeps accessors as they are
         {{Assign("f", ObjectOf({})), define(Global("f"), "x", ObjectOf({{"get", g}, {"configurable", kTrue}})),
           Do(Method(kObject, "freeze", {Global("f")})), Assign("d", descriptor(Global("f"), "x"))},

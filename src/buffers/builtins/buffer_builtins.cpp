@@ -3,6 +3,7 @@
 #include "buffers/builtins/buffer_builtins.h"
 
 #include "core/buffer_registry.h"
+#include "core/buffer_values.h"
 #include "script/builtin_args.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
@@ -54,6 +55,7 @@ BUILTIN(F_BUFFER_Write)
     BuiltinReader<3> a(argc, args);
     result->val = -1;
     IBuffer* buffer = BufferFn_Checked(a.I(0));
+    BufferValueArgument value(2);
     if (buffer != nullptr)
         result->val = buffer->Write(a.I(1), a.Value(2));
 }
@@ -75,6 +77,7 @@ BUILTIN(F_BUFFER_Poke)
 {
     BuiltinReader<4> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(a.I(0));
+    BufferValueArgument value(3);
     if (buffer != nullptr)
         buffer->Poke(a.I(1), a.I(2), a.Value(3));
 }
@@ -124,6 +127,7 @@ BUILTIN(F_BUFFER_Fill)
 {
     BuiltinReader<5> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(a.I(0));
+    BufferValueArgument value(3);
     if (buffer != nullptr)
         buffer->Fill(a.I(1), a.I(4), a.I(2), a.Value(3));
 }
