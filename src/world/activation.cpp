@@ -55,6 +55,13 @@ void Activation_ClearQueue()
     Queue().queued.clear();
 }
 
+void Activation_Forget(const CInstance* instance)
+{
+    ActivationQueue& q = Queue();
+    if (q.queued.erase(instance) != 0)
+        std::erase(q.order, instance);
+}
+
 void Instance_Deactivate(CInstance* instance)
 {
     AddUnique(instance);

@@ -11,6 +11,8 @@ class CRoom;
 /// Instances whose flag changed since the room last applied activation.
 const std::vector<CInstance*>& Activation_Queue();
 void Activation_ClearQueue();
+/// Takes a freed instance out of the queue, so that nothing walks it later.
+void Activation_Forget(const CInstance* instance);
 void Instance_Deactivate(CInstance* instance);
 /// Clears the flag and marks the instance moved for the collision tree.
 void Instance_Activate(CInstance* instance);
