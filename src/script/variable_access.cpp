@@ -4,12 +4,14 @@
 #include "script/variable_access.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "core/error_hook.h"
 #include "core/value_bytes.h"
 #include "core/ibuffer.h"
 #include "script/builtin_variables.h"
+#include "script/error_report.h"
 #include "script/function_registry.h"
 #include "script/js_seam.h"
 #include "script/object_base.h"
@@ -455,6 +457,19 @@ bool SetSlotOne(CInstanceBase* inst, void* context)
 }
 }  // namespace
 
+// An object or instance id without a live target is reported, not fatal:
+// the store's caller goes on to its own failure ("Variable set failed").
+static void ReportNoTarget(int32_t target, const char* objectName)
+{
+    char text[1024];
+    if (objectName != nullptr)
+        std::snprintf(text, sizeof text, "Unable to find any instance for object index '%d' name '%s'", target,
+                      objectName);
+    else
+        std::snprintf(text, sizeof text, "Unable to find any instance for object index '%d'", target);
+    Error_Report(text, false);
+}
+
 bool Variable_SetOfTargets(int32_t target, int32_t id, int32_t arrayIndex, RValue* value)
 {
     SetAll s{target, id, arrayIndex, value, false, false, false};
@@ -473,8 +488,7 @@ bool Variable_SetOfTargets(int32_t target, int32_t id, int32_t arrayIndex, RValu
         World_ForEachPendingObjectChange(SetOneOfObject, &s);
         World_ForEachPendingActivation(SetOneOfObject, &s);
         if (!s.written) {
-            VM_BuiltinError("Unable to find any instance for object index '%d' name '%s'", target,
-                            World_ObjectGetName(target));
+            ReportNoTarget(target, World_ObjectGetName(target));
             return false;
         }
         return s.result;
@@ -482,7 +496,7 @@ bool Variable_SetOfTargets(int32_t target, int32_t id, int32_t arrayIndex, RValu
     CInstanceBase* inst = World_InstanceFind(target);
     if (inst != nullptr && !inst->markedForDestruction)
         return Variable_SetValue(Instance_Of(inst), id, arrayIndex, value);
-    VM_BuiltinError("Unable to find any instance for object index '%d'", target);
+    ReportNoTarget(target, nullptr);
     return false;
 }
 

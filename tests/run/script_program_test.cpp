@@ -588,4 +588,24 @@ TEST_F(ScriptProgram, ErrorOccurredIsSetFromHalfUp)
     EXPECT_EQ(out, "1\n0\n1\n0\n");
 }
 
+// A store to an object with no live instance reports that, not fatal, and
+// returns to the pop, whose own "Variable set failed" error then ends the
+// game.
+TEST_F(ScriptProgram, StoreWithoutALiveTargetReportsItThenTheFailedSet)
+{
+    const std::string header = "ERROR in\naction number 1\nof Room Creation Code\nfor room rm_a:\n\n\n";
+    std::string source = "header project=NoTarget version=15 major=2 order=rm_a\n"
+                         "code RoomCode\n    push.i 0\n    conv.i.v\n    call.i instance_deactivate_object 1\n"
+                         "    popz.v\n    push.i 1\n    conv.i.v\n    pop.v.v 0.tag\n" + Print("after the store") +
+                         "    exit.i\nend\nobject obj\nroom rm_a code=RoomCode\ninstance rm_a obj 0 0\n";
+    EXPECT_EQ(Run(source), 255) << out;
+    size_t unable = out.find("\n" + header + "Unable to find any instance for object index '0' name 'obj'\n");
+    size_t failed = out.find("FATAL " + header +
+                             "Pop :: Execution Error - Variable set failed <unknown variable> - read only variable?\n");
+    ASSERT_NE(unable, std::string::npos) << out;
+    ASSERT_NE(failed, std::string::npos) << out;
+    EXPECT_LT(unable, failed) << out;
+    EXPECT_EQ(out.find("after the store"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/error_hook.h"
 #include "core/hook_table.h"
+#include "script/error_report.h"
 #include "script/variable_list.h"
 #include "variables_support.h"
 
@@ -118,8 +119,16 @@ TEST_F(AccessTest, ObjectWithOnlyDeadInstances)
     RValue out = RValue_Unset();
     EXPECT_FALSE(Variable_GetOfObject(2, 100000, ARRAY_NO_INDEX, &out));
     EXPECT_TRUE(g_InstanceNotFound);
+    // An object index without a live instance is reported, not fatal; the
+    // store's caller reports its own failure.
+    g_ErrorState = ErrorState{};
+    g_ErrorState.headless = true;
     EXPECT_FALSE(Variable_SetOfTargets(2, 100000, ARRAY_NO_INDEX, &v));
-    EXPECT_EQ(s_error, "Unable to find any instance for object index '2' name 'obj_other'");
+    EXPECT_TRUE(s_error.empty());
+    EXPECT_NE(g_ErrorState.lastError.find("\nUnable to find any instance for object index '2' name 'obj_other'\n"),
+              std::string::npos) << g_ErrorState.lastError;
+    EXPECT_FALSE(g_ErrorState.stop);
+    g_ErrorState = ErrorState{};
     EXPECT_FALSE(Variable_SetOfTargets(-3, 100000, ARRAY_NO_INDEX, &v));
     EXPECT_EQ(s_error, "Unable to find any instance for object index '-3'");
     EXPECT_FALSE(Variable_SetOfTargets(-7, 100000, ARRAY_NO_INDEX, &v));
