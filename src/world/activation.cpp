@@ -1,9 +1,11 @@
 // The activation queue and the instance collections.
 #include "world/activation.h"
 
+#include <cstdint>
 #include <unordered_set>
 
 #include "world/instance.h"
+#include "world/object.h"
 #include "world/room.h"
 #include "world/room_state.h"
 
@@ -12,6 +14,8 @@ namespace {
 struct ActivationQueue {
     std::vector<CInstance*> order;
     std::unordered_set<const CInstance*> queued;  // so that adding stays cheap however long the queue
+    std::vector<CInstance*> offLists;
+    std::unordered_set<const CInstance*> off;
 };
 
 ActivationQueue& Queue()
@@ -49,10 +53,14 @@ std::vector<CInstance*> Collect(Keep keep)
 }  // namespace
 
 const std::vector<CInstance*>& Activation_Queue() { return Queue().order; }
+const std::vector<CInstance*>& Activation_OffLists() { return Queue().offLists; }
 void Activation_ClearQueue()
 {
-    Queue().order.clear();
-    Queue().queued.clear();
+    ActivationQueue& q = Queue();
+    q.order.clear();
+    q.queued.clear();
+    q.offLists.clear();
+    q.off.clear();
 }
 
 void Instance_Deactivate(CInstance* instance)
@@ -64,6 +72,13 @@ void Instance_Deactivate(CInstance* instance)
 void Instance_Activate(CInstance* instance)
 {
     AddUnique(instance);
+    // The room moves a deactivated instance off its object's lists when it
+    // applies activation; until it applies this one, no list holds it.
+    uint32_t listed = 0;
+    ActivationQueue& q = Queue();
+    if (instance->deactivated && instance->i_object != nullptr &&
+        instance->i_object->instances.SlotOf(instance, &listed) == SIZE_MAX && q.off.insert(instance).second)
+        q.offLists.push_back(instance);
     instance->deactivated = false;
     instance->MarkMoved();
 }

@@ -10,6 +10,10 @@ class CRoom;
 
 /// Instances whose flag changed since the room last applied activation.
 const std::vector<CInstance*>& Activation_Queue();
+/// Instances activated since then that were off their object's lists
+/// (deactivated in an earlier step): live ones are instances already, though
+/// no list holds them yet. Walk by index: activation may add to it.
+const std::vector<CInstance*>& Activation_OffLists();
 void Activation_ClearQueue();
 void Instance_Deactivate(CInstance* instance);
 /// Clears the flag and marks the instance moved for the collision tree.

@@ -54,7 +54,7 @@ void ForEachPendingObjectChange(TInstanceVisitor visit, void* context)
 void ForEachPendingActivation(TInstanceVisitor visit, void* context)
 {
     // A copy: the visitor may activate or deactivate instances.
-    std::vector<CInstance*> queued = Activation_Queue();
+    std::vector<CInstance*> queued = Activation_OffLists();
     for (CInstance* instance : queued)
         if (!visit(instance, context))
             return;
