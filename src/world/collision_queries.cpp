@@ -437,7 +437,7 @@ namespace {
 // until it returns false: for an object, its lists hold an instance whose
 // object change waits for the end of the phase under the object it had, so
 // such an instance is taken from the change queue by the object it has now.
-// Counting and existence both walk this, so they agree.
+// Counting, existence and finding the n-th all walk this, so they agree.
 template <typename Visit>
 void ForEachCounted(int32_t target, Visit visit)
 {
@@ -496,8 +496,14 @@ CInstance* Command_InstanceFind(int32_t target, int32_t n)
     }
     if (target < 0 && target != TARGET_ALL)
         return nullptr;
+    CInstance* found = nullptr;
     int32_t k = 0;
-    return ListWalk(nullptr, target, false, [&](CInstance*) { return k++ == n; });
+    ForEachCounted(target, [&](CInstance* at) {
+        if (k++ == n)
+            found = at;
+        return found == nullptr;
+    });
+    return found;
 }
 
 // ---- Distances ----------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // instance_create (and its depth form) and instance_find give the instance
 // itself, whose built-in variables read and write through it, or null; and
 // instance_number counts an instance whose object change waits for the end
-// of the event once, by the object it has now, as instance_exists finds it.
+// of the event once, by the object it has now, as instance_exists and
+// instance_find find it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,20 +49,22 @@ TEST_F(InstanceResultsGame, NumberAndExistsTakeAnInstanceWithAPendingObjectChang
 {
     // Two of Gamma; the first turns Delta and back to Gamma in one event,
     // then the second turns Delta: 2 and 0, then 1 and 1 (each count shown
-    // with instance_exists of the object).
+    // with instance_exists of the object), and instance_find(Delta, 0) is
+    // none, then the second.
     const auto with = [](const std::string& instance, const std::string& body, const std::string& label) {
         return "    push.v " + instance + "\n    conv.v.i\n    pushenv " + label + "_end\n" + label + ":\n" + body + label +
                "_end:\n    popenv " + label + "\n";
     };
     const std::string counts = ShowCall("instance_number", {"0"}) + ShowCall("instance_exists", {"0"}) +
-                               ShowCall("instance_number", {"1"}) + ShowCall("instance_exists", {"1"});
+                               ShowCall("instance_number", {"1"}) + ShowCall("instance_exists", {"1"}) +
+                               ShowCall("instance_find", {"1", "0"});
     const std::string body = Store("global.g1", "instance_create", {"0", "0", "0"}) +
                              Store("global.g2", "instance_create", {"0", "0", "0"}) +
                              with("global.g1", Do("instance_change", {"1", "0"}) + Do("instance_change", {"0", "0"}), "w1") +
                              counts + with("global.g2", Do("instance_change", {"1", "0"}), "w2") + counts;
     WriteGame(script_lines::RoomCodeGame("PendingChange", body) + "object Gamma\nobject Delta\n");
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
-    EXPECT_EQ(out, "2\n1\n0\n0\n1\n1\n1\n1\n");
+    EXPECT_EQ(out, "2\n1\n0\n0\n-4\n1\n1\n1\n1\n100002\n");
 }
 
 }  // namespace
