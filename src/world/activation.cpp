@@ -1,6 +1,7 @@
 // The activation queue and the instance collections.
 #include "world/activation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_set>
 
@@ -61,6 +62,15 @@ void Activation_ClearQueue()
     q.queued.clear();
     q.offLists.clear();
     q.off.clear();
+}
+
+void Activation_Forget(const CInstance* instance)
+{
+    ActivationQueue& q = Queue();
+    if (q.queued.erase(instance) != 0)
+        q.order.erase(std::find(q.order.begin(), q.order.end(), instance));
+    if (q.off.erase(instance) != 0)
+        q.offLists.erase(std::find(q.offLists.begin(), q.offLists.end(), instance));
 }
 
 void Instance_Deactivate(CInstance* instance)

@@ -15,6 +15,8 @@ const std::vector<CInstance*>& Activation_Queue();
 /// no list holds them yet. Walk by index: activation may add to it.
 const std::vector<CInstance*>& Activation_OffLists();
 void Activation_ClearQueue();
+/// Drops a deleted instance from the queue and the list above.
+void Activation_Forget(const CInstance* instance);
 void Instance_Deactivate(CInstance* instance);
 /// Clears the flag and marks the instance moved for the collision tree.
 void Instance_Activate(CInstance* instance);

@@ -14,6 +14,7 @@
 #include "script/variable_list.h"
 #include "script/variable_names.h"
 #include "script/vm_exec.h"
+#include "world/activation.h"
 #include "world/instance_registry.h"
 #include "world/instance_work.h"
 #include "world/object.h"
@@ -72,6 +73,7 @@ CInstance::~CInstance()
 {
     PackedBoxes_Release(i_boxslot);
     Instance_ForgetPending(this);
+    Activation_Forget(this);
     if (i_object != nullptr)
         i_object->RemoveInstance(this);
     i_object = nullptr;
