@@ -242,6 +242,22 @@ void CObject::RemoveInstance(CInstance* instance)
         o->instancesWithChildren.Remove(instance);
 }
 
+void CObject::Reparent(CObject* newParent)
+{
+    // A removal walks the parents as they are then: an ancestor list left
+    // holding these instances would keep them after they are deleted.
+    const std::vector<CInstance*> moved = instancesWithChildren.Instances();
+    int32_t steps = Object_Count();
+    for (CObject* o = parent; o != nullptr && steps-- > 0; o = o->parent)
+        for (CInstance* instance : moved)
+            o->instancesWithChildren.Remove(instance);
+    parent = newParent;
+    steps = Object_Count();
+    for (CObject* o = parent; o != nullptr && steps-- > 0; o = o->parent)
+        for (CInstance* instance : moved)
+            o->instancesWithChildren.Append(instance);
+}
+
 void CObject::ClearInstanceLists()
 {
     instances.Clear();
@@ -348,13 +364,14 @@ bool Object_Delete(int32_t index)
                 pending->i_object = nullptr;
         }
     ObjectLists_ForgetObject(index);
+    // children keep their parent index; their pointer must not dangle, nor
+    // their instances stay on the lists above them
+    for (CObject* other : Table().objects)
+        if (other != nullptr && other->parent == o)
+            other->Reparent(nullptr);
     o->Clear();
     // the event that called this, or a walk of the objects, may be using it
     World_Retire(o);
-    // children keep their parent index; their pointer must not dangle
-    for (CObject* other : Table().objects)
-        if (other != nullptr && other->parent == o)
-            other->parent = nullptr;
     return true;
 }
 

@@ -3,7 +3,8 @@
 // itself, whose built-in variables read and write through it, or null; and
 // instance_number counts an instance whose object change waits for the end
 // of the event once, by the object it has now, as instance_exists and
-// instance_find find it.
+// instance_find find it; object_set_parent moves an object's instances to
+// the lists of its new ancestors.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +66,20 @@ TEST_F(InstanceResultsGame, NumberAndExistsTakeAnInstanceWithAPendingObjectChang
     WriteGame(script_lines::RoomCodeGame("PendingChange", body) + "object Gamma\nobject Delta\n");
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(out, "2\n1\n0\n0\n-4\n1\n1\n1\n1\n100002\n");
+}
+
+TEST_F(InstanceResultsGame, ReparentingMovesTheInstancesToTheNewAncestors)
+{
+    // Child starts under Parent and is moved under Other: its instance counts
+    // for Other and no longer for Parent (whose list would otherwise keep it
+    // after it is deleted), and back under Parent the other way round.
+    const std::string counts = ShowCall("instance_number", {"0"}) + ShowCall("instance_number", {"2"});
+    const std::string body = Store("global.c", "instance_create", {"0", "0", "1"}) + counts +
+                             Do("object_set_parent", {"1", "2"}) + counts + ShowCall("instance_find", {"2", "0"}) +
+                             Do("object_set_parent", {"1", "0"}) + counts;
+    WriteGame(script_lines::RoomCodeGame("Reparent", body) + "object Parent\nobject Child parent=Parent\nobject Other\n");
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "1\n0\n0\n1\n100001\n1\n0\n");
 }
 
 }  // namespace
