@@ -364,14 +364,13 @@ bool Object_Delete(int32_t index)
                 pending->i_object = nullptr;
         }
     ObjectLists_ForgetObject(index);
-    // children keep their parent index; their pointer must not dangle, nor
-    // their instances stay on the lists above them
-    for (CObject* other : Table().objects)
-        if (other != nullptr && other->parent == o)
-            other->Reparent(nullptr);
     o->Clear();
     // the event that called this, or a walk of the objects, may be using it
     World_Retire(o);
+    // children keep their parent index; their pointer must not dangle
+    for (CObject* other : Table().objects)
+        if (other != nullptr && other->parent == o)
+            other->parent = nullptr;
     return true;
 }
 
