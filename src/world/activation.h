@@ -3,9 +3,12 @@
 // active and deactivated instances the activation built-ins walk.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
-class CInstance;
+#include "world/collision_queries.h"
+#include "world/instance.h"
+
 class CRoom;
 
 /// Instances whose flag changed since the room last applied activation.
@@ -14,6 +17,19 @@ const std::vector<CInstance*>& Activation_Queue();
 /// (deactivated in an earlier step): live ones are instances already, though
 /// no list holds them yet. Walk by index: activation may add to it.
 const std::vector<CInstance*>& Activation_OffLists();
+/// Calls visit(instance) on the live ones of those for `target` (all or an
+/// object with its descendants) until it returns false; false then.
+template <typename Visit>
+bool Activation_ForEachOffLists(int32_t target, Visit visit)
+{
+    const std::vector<CInstance*>& off = Activation_OffLists();
+    for (size_t k = 0; k < off.size(); ++k) {
+        CInstance* at = off[k];
+        if (at->IsLive() && (target == TARGET_ALL || at->IsOfObject(target)) && !visit(at))
+            return false;
+    }
+    return true;
+}
 void Activation_ClearQueue();
 /// Drops a deleted instance from the queue and the list above.
 void Activation_Forget(const CInstance* instance);

@@ -28,21 +28,6 @@ namespace {
 
 constexpr float kPi = 3.1415927410125732f;
 
-// Calls visit(instance) on the instances activated since the room last
-// applied activation that no list holds yet, for `target` (all or an object),
-// until it returns false; false then.
-template <typename Visit>
-bool ForEachActivatedOffLists(int32_t target, Visit visit)
-{
-    const std::vector<CInstance*>& off = Activation_OffLists();
-    for (size_t k = 0; k < off.size(); ++k) {
-        CInstance* at = off[k];
-        if (at->IsLive() && (target == TARGET_ALL || at->IsOfObject(target)) && !visit(at))
-            return false;
-    }
-    return true;
-}
-
 // Calls visit(instance) on the target's instances in list order, then on
 // those activated off the lists, until it returns false; live or not
 // (callers decide).
@@ -57,7 +42,7 @@ void ForEachTarget(int32_t target, Visit visit)
                 return;
             at = next;
         }
-        ForEachActivatedOffLists(target, visit);
+        Activation_ForEachOffLists(target, visit);
     } else if (target >= FIRST_INSTANCE_ID) {
         if (CInstance* instance = Instance_Find(target))
             visit(instance);
@@ -71,7 +56,7 @@ void ForEachTarget(int32_t target, Visit visit)
             if (instance != nullptr && !visit(instance))
                 return;
         }
-        ForEachActivatedOffLists(target, visit);
+        Activation_ForEachOffLists(target, visit);
     }
 }
 
@@ -178,7 +163,7 @@ CInstance* ShapeWalk(CInstance* self, int32_t target, bool notme, const float (&
         return hit;
     });
     if (found == nullptr)
-        ForEachActivatedOffLists(target, [&](CInstance* at) {
+        Activation_ForEachOffLists(target, [&](CInstance* at) {
             if (!(notme && at == self) && test(at))
                 found = at;
             return found == nullptr;
@@ -276,7 +261,7 @@ CInstance* PlaceListWalk(CInstance* caller, int32_t target, bool solidOnly)
     CInstance* found =
         PackedWalk(object->instancesWithChildren, mine, [&](CInstance* at) { return at->IsLive() && at != caller && test(at); });
     if (found == nullptr)
-        ForEachActivatedOffLists(target, [&](CInstance* at) {
+        Activation_ForEachOffLists(target, [&](CInstance* at) {
             if (at != caller && test(at))
                 found = at;
             return found == nullptr;

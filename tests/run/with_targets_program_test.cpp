@@ -56,8 +56,8 @@ TEST_F(WithTargets, InstanceActivatedInThisEventIsATargetOfItsObjectAndParent)
 
 // Objects: 0 ctl, 1 obj (id 100010 at 50, 50, a 16 x 16 sprite). The
 // controller deactivates obj in its first step and activates it in its
-// second; the queries then find it, and all counts it once, as a with block
-// over all visits it once.
+// second; the queries then find it, all counts it once, a with block over
+// all visits it once and a grid takes its cells.
 TEST_F(WithTargets, InstanceActivatedInThisEventIsFoundByTheQueries)
 {
     WriteSolidPng("b.png", 16, 0xFF0000FFu);
@@ -65,7 +65,10 @@ TEST_F(WithTargets, InstanceActivatedInThisEventIsFoundByTheQueries)
                                ShowCall("instance_nearest", {"0", "0", "1"}) + ShowCall("instance_furthest", {"0", "0", "1"}) +
                                ShowCall("instance_position", {"55", "55", "1"}) +
                                ShowCall("collision_point", {"55", "55", "1", "0", "0"}) + ShowCall("instance_find", {"-3", "1"}) +
-                               ShowCall("instance_number", {"-3"}) + ShowWithPasses(-3) + Do("game_end");
+                               ShowCall("instance_number", {"-3"}) + ShowWithPasses(-3) +
+                               Store("global.grid", "mp_grid_create", {"0", "0", "10", "10", "10", "10"}) +
+                               Do("mp_grid_add_instances", {"global.grid", "1", "0"}) +
+                               ShowCall("mp_grid_get_cell", {"global.grid", "5", "5"}) + Do("game_end");
     WriteGame("header project=Act version=15 major=1 order=rm\ncode CtlCreate\n    push.d 0\n    conv.d.v\n"
               "    pop.v.v global.steps\n    exit.i\nend\ncode CtlStep\n    push.v global.steps\n    push.d 1\n"
               "    conv.d.v\n    add.v.v\n    pop.v.v global.steps\n    push.v global.steps\n    push.d 1\n    conv.d.v\n"
@@ -75,7 +78,7 @@ TEST_F(WithTargets, InstanceActivatedInThisEventIsFoundByTheQueries)
               "event ctl step 0 CtlStep\nevent obj create 0 ObjCreate\n"
               "room rm\ninstance rm ctl 0 0\ninstance rm obj 50 50 id=100010\n");
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt") << out;
-    EXPECT_EQ(out, "100010\n100010\n100010\n100010\n100010\n100010\n2\n2\n");
+    EXPECT_EQ(out, "100010\n100010\n100010\n100010\n100010\n100010\n2\n2\n-1\n");
 }
 
 }  // namespace
