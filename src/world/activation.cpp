@@ -1,9 +1,8 @@
 // The activation queue and the instance collections.
 #include "world/activation.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "world/instance.h"
 #include "world/object.h"
@@ -12,11 +11,13 @@
 
 namespace {
 
+// Each list with the place of every entry, so that adding and forgetting stay
+// cheap however long the list.
 struct ActivationQueue {
     std::vector<CInstance*> order;
-    std::unordered_set<const CInstance*> queued;  // so that adding stays cheap however long the queue
+    std::unordered_map<const CInstance*, size_t> queued;
     std::vector<CInstance*> offLists;
-    std::unordered_set<const CInstance*> off;
+    std::unordered_map<const CInstance*, size_t> off;
 };
 
 ActivationQueue& Queue()
@@ -32,7 +33,7 @@ void AddUnique(CInstance* instance)
     if (CRoom* room = Run_GetCurrentRoom())
         room->activationPending = true;
     ActivationQueue& q = Queue();
-    if (q.queued.insert(instance).second)
+    if (q.queued.emplace(instance, q.order.size()).second)
         q.order.push_back(instance);
 }
 
@@ -67,10 +68,14 @@ void Activation_ClearQueue()
 void Activation_Forget(const CInstance* instance)
 {
     ActivationQueue& q = Queue();
-    if (q.queued.erase(instance) != 0)
-        q.order.erase(std::find(q.order.begin(), q.order.end(), instance));
-    if (q.off.erase(instance) != 0)
-        q.offLists.erase(std::find(q.offLists.begin(), q.offLists.end(), instance));
+    if (auto at = q.queued.find(instance); at != q.queued.end()) {
+        q.order[at->second] = nullptr;
+        q.queued.erase(at);
+    }
+    if (auto at = q.off.find(instance); at != q.off.end()) {
+        q.offLists[at->second] = nullptr;
+        q.off.erase(at);
+    }
 }
 
 void Instance_Deactivate(CInstance* instance)
@@ -87,7 +92,8 @@ void Instance_Activate(CInstance* instance)
     uint32_t listed = 0;
     ActivationQueue& q = Queue();
     if (instance->deactivated && instance->i_object != nullptr &&
-        instance->i_object->instances.SlotOf(instance, &listed) == SIZE_MAX && q.off.insert(instance).second)
+        instance->i_object->instances.SlotOf(instance, &listed) == SIZE_MAX &&
+        q.off.emplace(instance, q.offLists.size()).second)
         q.offLists.push_back(instance);
     instance->deactivated = false;
     instance->MarkMoved();

@@ -11,11 +11,13 @@
 
 class CRoom;
 
-/// Instances whose flag changed since the room last applied activation.
+/// Instances whose flag changed since the room last applied activation (null
+/// where one was deleted since).
 const std::vector<CInstance*>& Activation_Queue();
 /// Instances activated since then that were off their object's lists
 /// (deactivated in an earlier step): live ones are instances already, though
-/// no list holds them yet. Walk by index: activation may add to it.
+/// no list holds them yet (null where one was deleted since). Walk by index:
+/// activation may add to it.
 const std::vector<CInstance*>& Activation_OffLists();
 /// Calls visit(instance) on the live ones of those for `target` (all or an
 /// object with its descendants) until it returns false; false then.
@@ -25,7 +27,7 @@ bool Activation_ForEachOffLists(int32_t target, Visit visit)
     const std::vector<CInstance*>& off = Activation_OffLists();
     for (size_t k = 0; k < off.size(); ++k) {
         CInstance* at = off[k];
-        if (at->IsLive() && (target == TARGET_ALL || at->IsOfObject(target)) && !visit(at))
+        if (at != nullptr && at->IsLive() && (target == TARGET_ALL || at->IsOfObject(target)) && !visit(at))
             return false;
     }
     return true;
