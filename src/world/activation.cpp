@@ -2,22 +2,24 @@
 #include "world/activation.h"
 
 #include <cstdint>
-#include <unordered_map>
+#include <unordered_set>
 
+#include "world/collision_queries.h"
 #include "world/instance.h"
+#include "world/instance_registry.h"
 #include "world/object.h"
 #include "world/room.h"
 #include "world/room_state.h"
 
 namespace {
 
-// Each list with the place of every entry, so that adding and forgetting stay
-// cheap however long the list.
 struct ActivationQueue {
     std::vector<CInstance*> order;
-    std::unordered_map<const CInstance*, size_t> queued;
-    std::vector<CInstance*> offLists;
-    std::unordered_map<const CInstance*, size_t> off;
+    std::unordered_set<const CInstance*> queued;  // so that adding stays cheap however long the queue
+    // Ids of the instances activated off their lists (an id finds nothing
+    // once its instance is deleted), kept until the queue is next applied.
+    std::vector<int32_t> offLists;
+    std::unordered_set<int32_t> off;
 };
 
 ActivationQueue& Queue()
@@ -33,7 +35,7 @@ void AddUnique(CInstance* instance)
     if (CRoom* room = Run_GetCurrentRoom())
         room->activationPending = true;
     ActivationQueue& q = Queue();
-    if (q.queued.emplace(instance, q.order.size()).second)
+    if (q.queued.insert(instance).second)
         q.order.push_back(instance);
 }
 
@@ -55,27 +57,17 @@ std::vector<CInstance*> Collect(Keep keep)
 }  // namespace
 
 const std::vector<CInstance*>& Activation_Queue() { return Queue().order; }
-const std::vector<CInstance*>& Activation_OffLists() { return Queue().offLists; }
 void Activation_ClearQueue()
 {
-    ActivationQueue& q = Queue();
-    q.order.clear();
-    q.queued.clear();
-    q.offLists.clear();
-    q.off.clear();
+    Queue().order.clear();
+    Queue().queued.clear();
 }
 
 void Activation_Forget(const CInstance* instance)
 {
     ActivationQueue& q = Queue();
-    if (auto at = q.queued.find(instance); at != q.queued.end()) {
-        q.order[at->second] = nullptr;
-        q.queued.erase(at);
-    }
-    if (auto at = q.off.find(instance); at != q.off.end()) {
-        q.offLists[at->second] = nullptr;
-        q.off.erase(at);
-    }
+    if (q.queued.erase(instance) != 0)
+        std::erase(q.order, instance);
 }
 
 void Instance_Deactivate(CInstance* instance)
@@ -86,15 +78,20 @@ void Instance_Deactivate(CInstance* instance)
 
 void Instance_Activate(CInstance* instance)
 {
-    AddUnique(instance);
+    ActivationQueue& q = Queue();
     // The room moves a deactivated instance off its object's lists when it
     // applies activation; until it applies this one, no list holds it.
     uint32_t listed = 0;
-    ActivationQueue& q = Queue();
     if (instance->deactivated && instance->i_object != nullptr &&
-        instance->i_object->instances.SlotOf(instance, &listed) == SIZE_MAX &&
-        q.off.emplace(instance, q.offLists.size()).second)
-        q.offLists.push_back(instance);
+        instance->i_object->instances.SlotOf(instance, &listed) == SIZE_MAX) {
+        if (q.order.empty()) {  // the ones kept are back on their lists
+            q.offLists.clear();
+            q.off.clear();
+        }
+        if (q.off.insert(instance->id).second)
+            q.offLists.push_back(instance->id);
+    }
+    AddUnique(instance);
     instance->deactivated = false;
     instance->MarkMoved();
 }
@@ -107,4 +104,25 @@ std::vector<CInstance*> Instance_CollectActive()
 std::vector<CInstance*> Instance_CollectDeactivated()
 {
     return Collect([](CInstance* at) { return at->deactivated; });
+}
+
+std::vector<CInstance*> Activation_OffListsOf(int32_t target)
+{
+    std::vector<CInstance*> out;
+    ActivationQueue& q = Queue();
+    if (q.offLists.empty())
+        return out;
+    if (q.order.empty()) {  // applied since: back on their lists
+        q.offLists.clear();
+        q.off.clear();
+        return out;
+    }
+    uint32_t listed = 0;
+    for (int32_t id : q.offLists) {
+        CInstance* at = Instance_Find(id);
+        if (at != nullptr && at->IsLive() && (target == TARGET_ALL || at->IsOfObject(target)) && at->i_object != nullptr &&
+            at->i_object->instances.SlotOf(at, &listed) == SIZE_MAX)
+            out.push_back(at);
+    }
+    return out;
 }

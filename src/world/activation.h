@@ -6,34 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/collision_queries.h"
-#include "world/instance.h"
-
+class CInstance;
 class CRoom;
 
-/// Instances whose flag changed since the room last applied activation (null
-/// where one was deleted since).
+/// Instances whose flag changed since the room last applied activation.
 const std::vector<CInstance*>& Activation_Queue();
-/// Instances activated since then that were off their object's lists
-/// (deactivated in an earlier step): live ones are instances already, though
-/// no list holds them yet (null where one was deleted since). Walk by index:
-/// activation may add to it.
-const std::vector<CInstance*>& Activation_OffLists();
-/// Calls visit(instance) on the live ones of those for `target` (all or an
-/// object with its descendants) until it returns false; false then.
-template <typename Visit>
-bool Activation_ForEachOffLists(int32_t target, Visit visit)
-{
-    const std::vector<CInstance*>& off = Activation_OffLists();
-    for (size_t k = 0; k < off.size(); ++k) {
-        CInstance* at = off[k];
-        if (at != nullptr && at->IsLive() && (target == TARGET_ALL || at->IsOfObject(target)) && !visit(at))
-            return false;
-    }
-    return true;
-}
 void Activation_ClearQueue();
-/// Drops a deleted instance from the queue and the list above.
+/// Takes a freed instance out of the queue, so that nothing walks it later.
 void Activation_Forget(const CInstance* instance);
 void Instance_Deactivate(CInstance* instance);
 /// Clears the flag and marks the instance moved for the collision tree.
@@ -43,3 +22,18 @@ void Instance_Activate(CInstance* instance);
 std::vector<CInstance*> Instance_CollectActive();
 /// Instances that are deactivated and not marked.
 std::vector<CInstance*> Instance_CollectDeactivated();
+
+/// Instances activated since the room last applied activation that were off
+/// their object's lists then (deactivated in an earlier step) and still are:
+/// the live ones of `target` (all, or an object with its descendants). They
+/// are instances already, though no list holds them yet.
+std::vector<CInstance*> Activation_OffListsOf(int32_t target);
+/// Calls visit(instance) on those until it returns false; false then.
+template <typename Visit>
+bool Activation_ForEachOffLists(int32_t target, Visit visit)
+{
+    for (CInstance* at : Activation_OffListsOf(target))
+        if (!visit(at))
+            return false;
+    return true;
+}
