@@ -103,13 +103,13 @@ bool CollectQueued(CInstanceBase* inst, void* context)
     return true;
 }
 
-// An activated instance is not on its object's lists until the room applies
-// activation, so it is taken here as those lists would hold it: for its
-// object and every ancestor.
+// An activated instance is not on its object's lists nor on the room's
+// active list until the room applies activation, so it is taken here as
+// those lists would hold it: for all (-3), its object and every ancestor.
 bool CollectActivated(CInstanceBase* inst, void* context)
 {
     auto* f = static_cast<QueueFilter*>(context);
-    if (inst != nullptr && inst->IsLive() && World_InstanceIsA(inst, f->objectIndex))
+    if (inst != nullptr && inst->IsLive() && (f->objectIndex == -3 || World_InstanceIsA(inst, f->objectIndex)))
         WithList_Add(inst);
     return true;
 }
@@ -268,6 +268,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
     case -3:
         WithList_Clear();
         World_ForEachActive(CollectLive, nullptr);
+        WithList_AddPendingActivations(-3);
         sp = FrameForList(word, sp, ctx, self);
         break;
     default:

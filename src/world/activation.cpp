@@ -1,9 +1,13 @@
 // The activation queue and the instance collections.
 #include "world/activation.h"
 
+#include <cstdint>
 #include <unordered_set>
 
+#include "world/collision_queries.h"
 #include "world/instance.h"
+#include "world/instance_registry.h"
+#include "world/object.h"
 #include "world/room.h"
 #include "world/room_state.h"
 
@@ -12,6 +16,10 @@ namespace {
 struct ActivationQueue {
     std::vector<CInstance*> order;
     std::unordered_set<const CInstance*> queued;  // so that adding stays cheap however long the queue
+    // Ids of the instances activated off their lists (an id finds nothing
+    // once its instance is deleted), kept until the queue is next applied.
+    std::vector<int32_t> offLists;
+    std::unordered_set<int32_t> off;
 };
 
 ActivationQueue& Queue()
@@ -70,6 +78,19 @@ void Instance_Deactivate(CInstance* instance)
 
 void Instance_Activate(CInstance* instance)
 {
+    ActivationQueue& q = Queue();
+    // The room moves a deactivated instance off its object's lists when it
+    // applies activation; until it applies this one, no list holds it.
+    uint32_t listed = 0;
+    if (instance->deactivated && instance->i_object != nullptr &&
+        instance->i_object->instances.SlotOf(instance, &listed) == SIZE_MAX) {
+        if (q.order.empty()) {  // the ones kept are back on their lists
+            q.offLists.clear();
+            q.off.clear();
+        }
+        if (q.off.insert(instance->id).second)
+            q.offLists.push_back(instance->id);
+    }
     AddUnique(instance);
     instance->deactivated = false;
     instance->MarkMoved();
@@ -83,4 +104,25 @@ std::vector<CInstance*> Instance_CollectActive()
 std::vector<CInstance*> Instance_CollectDeactivated()
 {
     return Collect([](CInstance* at) { return at->deactivated; });
+}
+
+std::vector<CInstance*> Activation_OffListsOf(int32_t target)
+{
+    std::vector<CInstance*> out;
+    ActivationQueue& q = Queue();
+    if (q.offLists.empty())
+        return out;
+    if (q.order.empty()) {  // applied since: back on their lists
+        q.offLists.clear();
+        q.off.clear();
+        return out;
+    }
+    uint32_t listed = 0;
+    for (int32_t id : q.offLists) {
+        CInstance* at = Instance_Find(id);
+        if (at != nullptr && at->IsLive() && (target == TARGET_ALL || at->IsOfObject(target)) && at->i_object != nullptr &&
+            at->i_object->instances.SlotOf(at, &listed) == SIZE_MAX)
+            out.push_back(at);
+    }
+    return out;
 }

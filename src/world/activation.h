@@ -3,6 +3,7 @@
 // active and deactivated instances the activation built-ins walk.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class CInstance;
@@ -21,3 +22,18 @@ void Instance_Activate(CInstance* instance);
 std::vector<CInstance*> Instance_CollectActive();
 /// Instances that are deactivated and not marked.
 std::vector<CInstance*> Instance_CollectDeactivated();
+
+/// Instances activated since the room last applied activation that were off
+/// their object's lists then (deactivated in an earlier step) and still are:
+/// the live ones of `target` (all, or an object with its descendants). They
+/// are instances already, though no list holds them yet.
+std::vector<CInstance*> Activation_OffListsOf(int32_t target);
+/// Calls visit(instance) on those until it returns false; false then.
+template <typename Visit>
+bool Activation_ForEachOffLists(int32_t target, Visit visit)
+{
+    for (CInstance* at : Activation_OffListsOf(target))
+        if (!visit(at))
+            return false;
+    return true;
+}

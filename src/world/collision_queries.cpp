@@ -28,8 +28,9 @@ namespace {
 
 constexpr float kPi = 3.1415927410125732f;
 
-// Calls visit(instance) on the target's instances in list order until it
-// returns false; live or not (callers decide).
+// Calls visit(instance) on the target's instances in list order, then on
+// those activated off the lists, until it returns false; live or not
+// (callers decide).
 template <typename Visit>
 void ForEachTarget(int32_t target, Visit visit)
 {
@@ -41,6 +42,7 @@ void ForEachTarget(int32_t target, Visit visit)
                 return;
             at = next;
         }
+        Activation_ForEachOffLists(target, visit);
     } else if (target >= FIRST_INSTANCE_ID) {
         if (CInstance* instance = Instance_Find(target))
             visit(instance);
@@ -54,6 +56,7 @@ void ForEachTarget(int32_t target, Visit visit)
             if (instance != nullptr && !visit(instance))
                 return;
         }
+        Activation_ForEachOffLists(target, visit);
     }
 }
 
@@ -152,13 +155,20 @@ CInstance* ShapeWalk(CInstance* self, int32_t target, bool notme, const float (&
     if (object == nullptr)
         return ListWalk(self, target, notme, test);
     SkeletonCheck hasSkeleton;
-    return PackedWalk(object->instancesWithChildren, reach, [&](CInstance* at) {
+    CInstance* found = PackedWalk(object->instancesWithChildren, reach, [&](CInstance* at) {
         if (!at->IsLive() || (notme && at == self))
             return false;
         const bool hit = test(at);
         Remember(hasSkeleton, at);
         return hit;
     });
+    if (found == nullptr)
+        Activation_ForEachOffLists(target, [&](CInstance* at) {
+            if (!(notme && at == self) && test(at))
+                found = at;
+            return found == nullptr;
+        });
+    return found;
 }
 
 // ---- Tree searches -------------------------------------------------------------------
@@ -248,8 +258,15 @@ CInstance* PlaceListWalk(CInstance* caller, int32_t target, bool solidOnly)
     CObject* object = boxFirst && target >= 0 && target < FIRST_INSTANCE_ID ? Object_Lookup(target) : nullptr;
     if (object == nullptr)
         return ListWalk(caller, target, true, test);
-    return PackedWalk(object->instancesWithChildren, mine,
-                      [&](CInstance* at) { return at->IsLive() && at != caller && test(at); });
+    CInstance* found =
+        PackedWalk(object->instancesWithChildren, mine, [&](CInstance* at) { return at->IsLive() && at != caller && test(at); });
+    if (found == nullptr)
+        Activation_ForEachOffLists(target, [&](CInstance* at) {
+            if (at != caller && test(at))
+                found = at;
+            return found == nullptr;
+        });
+    return found;
 }
 
 // The caller at (x, y) against candidates: the tree search or the list walk.
@@ -399,44 +416,42 @@ CInstance* Extreme(float x, float y, int32_t target, bool nearest)
 CInstance* Command_InstanceNearest(float x, float y, int32_t target) { return Extreme(x, y, target, true); }
 CInstance* Command_InstanceFurthest(float x, float y, int32_t target) { return Extreme(x, y, target, false); }
 
-// Live instances of `object` (or a descendant) activated since the room last
-// applied activation and not yet back on the object's lists (they were
-// deactivated in an earlier step): they count as instances already.
-static int32_t ActivatedOffLists(int32_t object)
+namespace {
+
+// Calls visit(instance) on the live instances that count as the target's
+// until it returns false: for an object, its lists hold an instance whose
+// object change waits for the end of the phase under the object it had, so
+// such an instance is taken from the change queue by the object it has now.
+// Counting, existence and finding the n-th all walk this, so they agree.
+template <typename Visit>
+void ForEachCounted(int32_t target, Visit visit)
 {
-    CObject* o = Object_Lookup(object);
-    if (o == nullptr)
-        return 0;
-    int32_t n = 0;
-    for (CInstance* at : Activation_Queue()) {
-        uint32_t listed = 0;
-        if (at->IsLive() && at->IsOfObject(object) && o->instancesWithChildren.SlotOf(at, &listed) == SIZE_MAX)
-            ++n;
-    }
-    return n;
+    const bool object = target >= 0 && target < FIRST_INSTANCE_ID;
+    bool going = true;
+    ForEachTarget(target, [&](CInstance* at) {
+        if (at->IsLive() && !(object && at->i_objectChangePending))
+            going = visit(at);
+        return going;
+    });
+    if (object)
+        for (int32_t i = 0; going && i < Instance_PendingObjectChangeCount(); ++i) {
+            CInstance* at = Instance_PendingObjectChange(i);
+            if (at != nullptr && at->i_objectChangePending && at->IsLive() && at->IsOfObject(target))
+                going = visit(at);
+        }
 }
+
+}  // namespace
 
 int32_t Command_InstanceNumber(int32_t target)
 {
     if (target < 0 && target != TARGET_ALL)
         return 0;
-    const bool object = target >= 0 && target < FIRST_INSTANCE_ID;
     int32_t n = 0;
-    // An object's lists still hold an instance whose object change waits for
-    // the end of the phase: such an instance is counted once, below, by the
-    // object it has now.
-    ForEachTarget(target, [&](CInstance* at) {
-        n += at->IsLive() && !(object && at->i_objectChangePending) ? 1 : 0;
+    ForEachCounted(target, [&](CInstance*) {
+        ++n;
         return true;
     });
-    if (object)
-        for (int32_t i = 0; i < Instance_PendingObjectChangeCount(); ++i) {
-            CInstance* at = Instance_PendingObjectChange(i);
-            if (at != nullptr && at->i_objectChangePending && at->IsLive() && at->IsOfObject(target))
-                ++n;
-        }
-    if (object)
-        n += ActivatedOffLists(target);
     return n;
 }
 
@@ -446,16 +461,14 @@ bool Instance_Exists(CInstance* self, CInstance* other, int32_t target)
         CInstance* who = Target_SelfOrOther(target, self, other);
         return who != nullptr && Instance_IfInstance(who) != nullptr && who->IsLive();
     }
-    if (target == TARGET_ALL || target >= FIRST_INSTANCE_ID)
-        return ListWalk(nullptr, target, false, [](CInstance*) { return true; }) != nullptr;
-    if (target < 0)
+    if (target < 0 && target != TARGET_ALL)
         return false;
-    if (ListWalk(nullptr, target, false, [](CInstance*) { return true; }) != nullptr)
-        return true;
-    for (CInstance* at : Activation_Queue())
-        if (at->IsLive() && at->IsOfObject(target))
-            return true;
-    return false;
+    bool found = false;
+    ForEachCounted(target, [&](CInstance*) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 CInstance* Command_InstanceFind(int32_t target, int32_t n)
@@ -468,8 +481,14 @@ CInstance* Command_InstanceFind(int32_t target, int32_t n)
     }
     if (target < 0 && target != TARGET_ALL)
         return nullptr;
+    CInstance* found = nullptr;
     int32_t k = 0;
-    return ListWalk(nullptr, target, false, [&](CInstance*) { return k++ == n; });
+    ForEachCounted(target, [&](CInstance* at) {
+        if (k++ == n)
+            found = at;
+        return found == nullptr;
+    });
+    return found;
 }
 
 // ---- Distances ----------------------------------------------------------------------------

@@ -242,6 +242,22 @@ void CObject::RemoveInstance(CInstance* instance)
         o->instancesWithChildren.Remove(instance);
 }
 
+void CObject::Reparent(CObject* newParent)
+{
+    // A removal walks the parents as they are then: an ancestor list left
+    // holding these instances would keep them after they are deleted.
+    const std::vector<CInstance*> moved = instancesWithChildren.Instances();
+    int32_t steps = Object_Count();
+    for (CObject* o = parent; o != nullptr && steps-- > 0; o = o->parent)
+        for (CInstance* instance : moved)
+            o->instancesWithChildren.Remove(instance);
+    parent = newParent;
+    steps = Object_Count();
+    for (CObject* o = parent; o != nullptr && steps-- > 0; o = o->parent)
+        for (CInstance* instance : moved)
+            o->instancesWithChildren.Append(instance);
+}
+
 void CObject::ClearInstanceLists()
 {
     instances.Clear();

@@ -52,6 +52,10 @@ public:
 
     void AddInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance);
+    /// Links the new parent (may be null): the instances of this object and
+    /// its descendants leave the lists of the old ancestors and join those
+    /// of the new ones.
+    void Reparent(CObject* newParent);
     void ClearInstanceLists();
 
     bool IsSolid() const { return (flags & OBJECT_FLAG_SOLID) != 0; }

@@ -6,6 +6,7 @@
 #include "script/startup_registry.h"
 #include "script/variable_access.h"
 #include "world/activation.h"
+#include "world/collision_queries.h"
 #include "world/instance.h"
 #include "world/object.h"
 #include "world/room.h"
@@ -54,7 +55,7 @@ void ForEachPendingObjectChange(TInstanceVisitor visit, void* context)
 void ForEachPendingActivation(TInstanceVisitor visit, void* context)
 {
     // A copy: the visitor may activate or deactivate instances.
-    std::vector<CInstance*> queued = Activation_Queue();
+    std::vector<CInstance*> queued = Activation_OffListsOf(TARGET_ALL);
     for (CInstance* instance : queued)
         if (!visit(instance, context))
             return;

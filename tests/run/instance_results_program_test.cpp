@@ -2,7 +2,9 @@
 // instance_create (and its depth form) and instance_find give the instance
 // itself, whose built-in variables read and write through it, or null; and
 // instance_number counts an instance whose object change waits for the end
-// of the event once, by the object it has now.
+// of the event once, by the object it has now, as instance_exists and
+// instance_find find it; object_set_parent moves an object's instances to
+// the lists of its new ancestors.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,22 +46,40 @@ TEST_F(InstanceResultsGame, JavaScriptModeCreateAndFindGiveTheInstance)
     EXPECT_EQ(OutCount("Creating instance for non-existing object: 9"), 1u) << out;
 }
 
-TEST_F(InstanceResultsGame, NumberCountsAnInstanceWithAPendingObjectChangeOnce)
+TEST_F(InstanceResultsGame, NumberAndExistsTakeAnInstanceWithAPendingObjectChangeOnce)
 {
     // Two of Gamma; the first turns Delta and back to Gamma in one event,
-    // then the second turns Delta: 2 and 0, then 1 and 1.
+    // then the second turns Delta: 2 and 0, then 1 and 1 (each count shown
+    // with instance_exists of the object), and instance_find(Delta, 0) is
+    // none, then the second.
     const auto with = [](const std::string& instance, const std::string& body, const std::string& label) {
         return "    push.v " + instance + "\n    conv.v.i\n    pushenv " + label + "_end\n" + label + ":\n" + body + label +
                "_end:\n    popenv " + label + "\n";
     };
-    const std::string counts = ShowCall("instance_number", {"0"}) + ShowCall("instance_number", {"1"});
+    const std::string counts = ShowCall("instance_number", {"0"}) + ShowCall("instance_exists", {"0"}) +
+                               ShowCall("instance_number", {"1"}) + ShowCall("instance_exists", {"1"}) +
+                               ShowCall("instance_find", {"1", "0"});
     const std::string body = Store("global.g1", "instance_create", {"0", "0", "0"}) +
                              Store("global.g2", "instance_create", {"0", "0", "0"}) +
                              with("global.g1", Do("instance_change", {"1", "0"}) + Do("instance_change", {"0", "0"}), "w1") +
                              counts + with("global.g2", Do("instance_change", {"1", "0"}), "w2") + counts;
     WriteGame(script_lines::RoomCodeGame("PendingChange", body) + "object Gamma\nobject Delta\n");
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
-    EXPECT_EQ(out, "2\n0\n1\n1\n");
+    EXPECT_EQ(out, "2\n1\n0\n0\n-4\n1\n1\n1\n1\n100002\n");
+}
+
+TEST_F(InstanceResultsGame, ReparentingMovesTheInstancesToTheNewAncestors)
+{
+    // Child starts under Parent and is moved under Other: its instance counts
+    // for Other and no longer for Parent (whose list would otherwise keep it
+    // after it is deleted), and back under Parent the other way round.
+    const std::string counts = ShowCall("instance_number", {"0"}) + ShowCall("instance_number", {"2"});
+    const std::string body = Store("global.c", "instance_create", {"0", "0", "1"}) + counts +
+                             Do("object_set_parent", {"1", "2"}) + counts + ShowCall("instance_find", {"2", "0"}) +
+                             Do("object_set_parent", {"1", "0"}) + counts;
+    WriteGame(script_lines::RoomCodeGame("Reparent", body) + "object Parent\nobject Child parent=Parent\nobject Other\n");
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "1\n0\n0\n1\n100001\n1\n0\n");
 }
 
 }  // namespace

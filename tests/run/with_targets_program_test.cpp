@@ -1,7 +1,8 @@
 // Targets of a with block over an object while activation is pending: an
 // instance deactivated in an earlier step and activated again in this
-// step's event is a target of its object and of its parent at once, and
-// instance_number agrees with instance_exists.
+// step's event is a target of its object and of its parent at once,
+// instance_number agrees with instance_exists, and the queries and with
+// blocks by object or over all instances find it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +17,8 @@ using namespace script_lines;
 // global.n := the number of passes of a with block over `target`, then shown.
 std::string ShowWithPasses(int target)
 {
-    const std::string top = "w" + std::to_string(target) + "top", end = "w" + std::to_string(target) + "end";
+    const std::string name = "w" + std::to_string(target < 0 ? 1000 - target : target);
+    const std::string top = name + "top", end = name + "end";
     return "    push.d 0\n    conv.d.v\n    pop.v.v global.n\n    push.i " + std::to_string(target) + "\n    pushenv " + end +
            "\n" + top + ":\n    push.v global.n\n    push.d 1\n    conv.d.v\n    add.v.v\n    pop.v.v global.n\n" + end +
            ":\n    popenv " + top + "\n" + ShowVar("global.n");
@@ -50,6 +52,33 @@ TEST_F(WithTargets, InstanceActivatedInThisEventIsATargetOfItsObjectAndParent)
         ASSERT_EQ(RunHeadless(), 0) << how << ReadWholeFile(dir + "/stderr.txt") << out;
         EXPECT_EQ(out, "1\n1\n1\n1\n1\n1\n") << how;
     }
+}
+
+// Objects: 0 ctl, 1 obj (id 100010 at 50, 50, a 16 x 16 sprite). The
+// controller deactivates obj in its first step and activates it in its
+// second; the queries then find it, all counts it once, a with block over
+// all visits it once and a grid takes its cells.
+TEST_F(WithTargets, InstanceActivatedInThisEventIsFoundByTheQueries)
+{
+    WriteSolidPng("b.png", 16, 0xFF0000FFu);
+    const std::string second = Do("instance_activate_object", {"1"}) + ShowCall("instance_find", {"1", "0"}) +
+                               ShowCall("instance_nearest", {"0", "0", "1"}) + ShowCall("instance_furthest", {"0", "0", "1"}) +
+                               ShowCall("instance_position", {"55", "55", "1"}) +
+                               ShowCall("collision_point", {"55", "55", "1", "0", "0"}) + ShowCall("instance_find", {"-3", "1"}) +
+                               ShowCall("instance_number", {"-3"}) + ShowWithPasses(-3) +
+                               Store("global.grid", "mp_grid_create", {"0", "0", "10", "10", "10", "10"}) +
+                               Do("mp_grid_add_instances", {"global.grid", "1", "0"}) +
+                               ShowCall("mp_grid_get_cell", {"global.grid", "5", "5"}) + Do("game_end");
+    WriteGame("header project=Act version=15 major=1 order=rm\ncode CtlCreate\n    push.d 0\n    conv.d.v\n"
+              "    pop.v.v global.steps\n    exit.i\nend\ncode CtlStep\n    push.v global.steps\n    push.d 1\n"
+              "    conv.d.v\n    add.v.v\n    pop.v.v global.steps\n    push.v global.steps\n    push.d 1\n    conv.d.v\n"
+              "    set.v.v eq\n    bf second\n" + Do("instance_deactivate_object", {"1"}) + "    exit.i\nsecond:\n" + second +
+              "    exit.i\nend\ncode ObjCreate\n" + Call("sprite_add", {"\"b.png\"", "1", "0", "0", "0", "0"}) +
+              "    pop.v.v builtin.sprite_index\n    exit.i\nend\nobject ctl\nobject obj\nevent ctl create 0 CtlCreate\n"
+              "event ctl step 0 CtlStep\nevent obj create 0 ObjCreate\n"
+              "room rm\ninstance rm ctl 0 0\ninstance rm obj 50 50 id=100010\n");
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt") << out;
+    EXPECT_EQ(out, "100010\n100010\n100010\n100010\n100010\n100010\n2\n2\n-1\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "script/builtin_variables.h"
 #include "script/error_report.h"
+#include "world/activation.h"
 #include "world/builtins/game_builtins.h"
 #include "world/collision_queries.h"
 #include "world/instance.h"
@@ -180,6 +181,11 @@ BUILTIN(F_MpGridAddInstances)
     } else if (CObject* object = Object_Lookup(target)) {
         list = object->instancesWithChildren.Instances();
     }
+    if (target == TARGET_ALL || (target >= 0 && target < FIRST_INSTANCE_ID))
+        Activation_ForEachOffLists(target, [&](CInstance* at) {
+            list.push_back(at);
+            return true;
+        });
     for (CInstance* at : list)
         grid->AddInstance(at, precise);
 }

@@ -99,7 +99,7 @@ BUILTIN(F_ObjectSetParent)
         return;
     }
     o->parentIndex = parent;
-    o->parent = p;
+    o->Reparent(p);
     Object_HandlersChanged();
     ObjectLists_Build(g_CollisionTreeOption);
 }
