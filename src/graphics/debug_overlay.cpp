@@ -87,7 +87,7 @@ SavedDrawState SaveAndSetDrawState()
     Matrix_Ortho(&ortho, static_cast<float>(wb), static_cast<float>(-hb), 1.0f, 32000.0f);
     Render_SetMatrix(MATRIX_PROJECTION, ortho);
     RenderStateCache::SetRenderState(RS_ZENABLE, 0);
-    RenderStateCache::SetRenderState(RS_CULLMODE, 1);
+    RenderStateCache::SetRenderState(RS_CULLMODE, kCullNone);
     RenderStateCache::SetRenderState(RS_LIGHTING, 0);
     RenderStateCache::SetRenderState(RS_FOGENABLE, 0);
     RenderStateCache::SetRenderState(RS_ALPHABLENDENABLE, 1);

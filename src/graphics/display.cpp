@@ -314,7 +314,7 @@ void ManualClear(uint32_t argb, float depth, int flags)
     RenderStateCache::SetRenderState(RS_ALPHABLENDENABLE, 0);
     RenderStateCache::SetRenderState(RS_ALPHATESTENABLE, 0);
     RenderStateCache::SetRenderState(RS_LIGHTING, 0);
-    RenderStateCache::SetRenderState(RS_CULLMODE, 1);
+    RenderStateCache::SetRenderState(RS_CULLMODE, kCullNone);
     RenderStateCache::SetRenderState(RS_COLORWRITEENABLE, (flags & 1) ? 15 : 0);
     RenderStateCache::SetRenderState(RS_ZWRITEENABLE, (flags & 2) ? 1 : 0);
     GR_SetHalfPixelOffset(false);

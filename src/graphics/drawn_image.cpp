@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint32_t kWriteColours = 7, kWriteAlpha = 8;
-constexpr uint32_t kCullNone = 0;  // the device culls for 1 and 2
 
 // The states the two passes set, put back afterwards.
 constexpr int kStates[] = {RS_ZENABLE,       RS_ZWRITEENABLE, RS_ALPHATESTENABLE, RS_SRCBLEND,

@@ -7,6 +7,8 @@
 
 constexpr int RENDER_STATE_COUNT = 33;
 constexpr int SAMPLER_STATE_COUNT = 32;  // 8 stages x 4 kinds
+/// The culling value that culls nothing (1 culls clockwise, 2 counter-clockwise).
+constexpr uint32_t kCullNone = 0;
 
 /// Cache indices of the render states.
 enum RenderStateIndex : int {

@@ -289,9 +289,7 @@ TEST_F(VertexBufferTest, CreationFromBinaryBuffers)
         std::initializer_list<double> args;
         const char* message;
     } refused[] = {
-        {{source, format, 10, 3}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
         {{source, format, 0, -1}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
-        {{source, format, -4, 1}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
         {{-1, format, 0, 1}, "vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists"},
         {{source, 3, 0, 1}, "vertex_create_buffer_from_buffer_ext: specified vertex format doesn't exist"},
     };
@@ -299,6 +297,17 @@ TEST_F(VertexBufferTest, CreationFromBinaryBuffers)
         EXPECT_EQ(Call("vertex_create_buffer_from_buffer_ext", r.args), -1);
         Reported(r.message);
     }
+    // A range past the end of a buffer that does not wrap gives the bytes it
+    // has and zeros; a negative offset reads from the start.
+    b = VertexBuffer_Get(static_cast<int>(Call("vertex_create_buffer_from_buffer_ext", {source, format, 10, 3})));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->vertexCount, 3);
+    EXPECT_EQ(b->data[53], 63);
+    EXPECT_EQ(b->data[54], 0);
+    b = VertexBuffer_Get(static_cast<int>(Call("vertex_create_buffer_from_buffer_ext", {source, format, -4, 1})));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->data[0], 0);
+    EXPECT_EQ(b->data[19], 19);
     // A wrapping buffer is read around its end.
     const double wrapping = Buffer_Create(64, eBuffer_Wrap, 1);
     IBuffer& wrap = *Buffer_Get(static_cast<int32_t>(wrapping));

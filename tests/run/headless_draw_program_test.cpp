@@ -172,4 +172,38 @@ TEST_F(HeadlessOverlay, FrameRateLineIsDrawnOverTheFrame)
     EXPECT_EQ(out, "16777215\n0\n0\n0\n");
 }
 
+// Edges and windings as the game sees them, y down: a 16 x 16 surface drawn
+// with an edge exactly on a row of pixel centres covers the row below a top
+// edge and leaves the row above a bottom edge (rows 0 to 15 at y 0.5, rows 0
+// to 14 at y -0.5, as columns do at x 0.5); with culling on, a triangle that
+// turns clockwise on screen is drawn and one that turns the other way is not.
+class HeadlessEdges : public ProgramTest {};
+
+TEST_F(HeadlessEdges, TopLeftTiesAndWindingsAreTheScreensOwn)
+{
+    using script_lines::Do;
+    using script_lines::ShowCall;
+    using script_lines::Store;
+    auto triangle = [](const std::vector<std::string>& xy) {
+        std::string t = Do("draw_primitive_begin", {"4"});
+        for (size_t i = 0; i < xy.size(); i += 2)
+            t += Do("draw_vertex", {xy[i], xy[i + 1]});
+        return t + Do("draw_primitive_end");
+    };
+    std::string body = Store("self.a", "surface_create", {"16", "16"}) + Store("self.b", "surface_create", {"64", "64"}) +
+                       Do("surface_set_target", {"self.a"}) + Do("draw_clear", {"16777215"}) + Do("surface_reset_target") +
+                       Do("surface_set_target", {"self.b"}) + Do("draw_clear", {"0"}) +
+                       Do("draw_surface", {"self.a", "0.5", "0.5"}) + Do("draw_surface", {"self.a", "40", "-0.5"}) +
+                       Do("draw_set_colour", {"16777215"}) + Do("d3d_set_culling", {"1"}) +
+                       triangle({"0", "30", "20", "30", "0", "50"}) + triangle({"30", "30", "30", "50", "50", "30"}) +
+                       Do("d3d_set_culling", {"0"}) + Do("surface_reset_target");
+    for (const char* at : {"5 0", "5 15", "5 16", "0 5", "15 5", "16 5", "45 14", "45 15", "3 33", "33 33"}) {
+        std::string x = at;
+        body += ShowCall("surface_getpixel", {"self.b", x.substr(0, x.find(' ')), x.substr(x.find(' ') + 1)});
+    }
+    WriteGame(script_lines::DrawEventGame("Edges", 1, "", body + Do("game_end"), "", 64, 64));
+    ASSERT_EQ(RunHeadless(kNoDisplay), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "16777215\n16777215\n0\n16777215\n16777215\n0\n16777215\n0\n16777215\n0\n");
+}
+
 }  // namespace

@@ -232,7 +232,7 @@ void CreateFromBuffer(RValue* result, int argc, RValue* args, bool ext)
         return Fatal(prefix + "specified vertex format doesn't exist");
     const int64_t offset = ext ? a.I64(2) : 0;
     const int64_t count = ext ? a.I64(3) : -1;
-    // Negative counts are refused, as are sizes the source cannot hold.
+    // A negative count is refused; a range past the source reads what it has.
     const int index = ext && count < 0 ? -1 : VertexBuffer_CreateFromBinary(source, format, offset, count);
     if (index < 0)
         return Fatal(prefix + "could not create vertex buffer");

@@ -2,6 +2,7 @@
 #include "graphics/vertex/vertex_buffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -206,34 +207,28 @@ int VertexBuffer_CreateFromBinary(IBuffer* source, const VertexFormatRef& format
     if (source == nullptr || format == nullptr || format->stride <= 0)
         return -1;
     const uint64_t stride = static_cast<uint64_t>(format->stride);
-    const uint8_t* src = source->GetData();
-    const uint64_t size = static_cast<uint64_t>(std::max(source->Size(), 0));
+    const int32_t size = std::max(source->Size(), 0);
     uint64_t bytes = 0;
     if (count < 0) {
-        bytes = static_cast<uint64_t>(std::max(source->UsedSize(), 0));
-        if (bytes > size)
-            bytes = size;
+        bytes = static_cast<uint64_t>(std::clamp(source->UsedSize(), 0, size));
         offset = 0;
     } else {
         bytes = static_cast<uint64_t>(count) * stride;
-        const bool wrap = source->Type() == eBuffer_Wrap;
-        // Only a wrapping buffer may be read around its end.
-        if (offset < 0 || bytes > kVertexBufferMaxBytes || (!wrap && (static_cast<uint64_t>(offset) > size || bytes > size - static_cast<uint64_t>(offset))) ||
-            (wrap && size == 0 && bytes > 0))
+        if (bytes > kVertexBufferMaxBytes || bytes / stride != static_cast<uint64_t>(count))
             return -1;
     }
     const int index = VertexBuffer_Create(count < 0 ? std::max<uint64_t>(bytes, 256) : bytes);
     VertexBuffer* b = VertexBuffer_Get(index);
     if (b == nullptr)
         return -1;
-    b->data.resize(bytes);
-    const uint64_t start = static_cast<uint64_t>(offset);
-    if (start + bytes <= size) {
-        if (bytes > 0)
-            std::memcpy(b->data.data(), src + start, bytes);
-    } else {
-        for (uint64_t i = 0; i < bytes; ++i)
-            b->data[i] = src[(start + i) % size];
+    // The copy clamps the offset into the source and stops at its end (a
+    // wrapping source wraps instead); bytes it cannot give stay zero.
+    b->data.assign(bytes, 0);
+    const bool wrap = source->Type() == eBuffer_Wrap;
+    if (size > 0 && bytes > 0) {
+        const int64_t from = wrap ? offset % size : std::clamp<int64_t>(offset, 0, size);
+        const int32_t n = static_cast<int32_t>(std::min<uint64_t>(bytes, INT32_MAX));
+        Buffer_CopyToMemory(b->data.data(), n, source->GetData(), size, static_cast<int32_t>(from), n, 0, false, wrap);
     }
     b->contents = format;
     b->writePos = bytes;

@@ -126,8 +126,11 @@ public:
         glGetIntegerv(GL_MAJOR_VERSION, &major);
         glGetIntegerv(GL_MINOR_VERSION, &minor);
         clipControl = major > 4 || (major == 4 && minor >= 5) || HasExtension("GL_ARB_clip_control");
+        // Only the depth range: the y flip stays in the vertex programs, so
+        // the top row of every target is GL's row 0 and the driver's own
+        // tie and winding rules see the image as the game does.
         if (clipControl)
-            glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+            glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
         GLint drawBuffers = 1, attachments = 1;
         glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);

@@ -31,8 +31,9 @@ std::string VertexSource(const ShaderKey& k)
     s += "  vFogDepth = uFogOrtho > 0.5 ? p.z / p.w : p.w;\n";
     // Direct3D samples pixel centres at whole coordinates: move by half a pixel.
     s += "  p.xy += uShift * p.w;\n";
+    s += "  p.y = -p.y;\n";
     if (k.clipFix)
-        s += "  p.y = -p.y;\n  p.z = 2.0 * p.z - p.w;\n";
+        s += "  p.z = 2.0 * p.z - p.w;\n";
     s += "  gl_Position = p;\n  vUV = ";
     s += k.format >= 24 ? "aUV;\n" : "vec2(0.0);\n";
     if (k.lighting) {

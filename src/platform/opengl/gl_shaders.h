@@ -12,7 +12,7 @@ struct ShaderKey {
     bool fog;
     bool lighting;
     bool flat;
-    bool clipFix;       // no clip control: flip y and remap depth in the shader
+    bool clipFix;       // no clip control: remap depth in the shader
     bool textureOnly;   // texture blending off: the texture replaces the vertex colour
     bool tiled;         // texture coordinates count cells of a TextureTile (uTilePart, uTileMap)
     bool tileWhole;     // the tile's part is the whole cell: no pixel is discarded

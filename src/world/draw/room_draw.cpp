@@ -328,7 +328,7 @@ void Room_DrawAppSurface(int32_t surface, float x, float y, float width, float h
     const int off[] = {RS_CULLMODE, RS_ZENABLE, RS_LIGHTING, RS_FOGENABLE, RS_ALPHABLENDENABLE, RS_ALPHATESTENABLE,
                        RS_STENCILENABLE};
     for (int index : off)
-        device.ApplyRenderState(index, index == RS_CULLMODE ? 1u : 0u);
+        device.ApplyRenderState(index, 0);
     float drawW = width, drawH = height, ox = 0, oy = 0;
     if (keepAspect) {
         float a = static_cast<float>(s->width) / s->height;

@@ -48,7 +48,7 @@ void FillViewport(uint32_t colour)
     Matrix_Identity(&identity);
     for (int i = 0; i < 3; ++i)
         Render_RestoreMatrix(i, identity);
-    RenderStateCache::SetRenderState(RS_CULLMODE, 1);
+    RenderStateCache::SetRenderState(RS_CULLMODE, kCullNone);
     // Clip space is -1 to 1; the quad reaches past it so that the half-pixel
     // move of the device leaves no edge row or column uncovered. The
     // texture coordinates are 0 to 1 across what is seen.

@@ -239,7 +239,8 @@ StageResult TranslateStage(const std::vector<unsigned>& spirv, bool vertex, Tran
         r.glsl += "\nuniform vec4 " + std::string(kShaderPositionFix) + ";\n"
                   "void main()\n{\n    k_entry();\n    vec4 p = " + positionName + ";\n"
                   "    p.xy += " + kShaderPositionFix + ".xy * p.w;\n"
-                  "    if (" + kShaderPositionFix + ".z > 0.5)\n    {\n        p.y = -p.y;\n        p.z = 2.0 * p.z - p.w;\n    }\n"
+                  "    p.y = -p.y;\n"
+                  "    if (" + kShaderPositionFix + ".z > 0.5)\n        p.z = 2.0 * p.z - p.w;\n"
                   "    gl_Position = p;\n}\n";
     }
     r.ok = true;
