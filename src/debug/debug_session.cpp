@@ -222,11 +222,11 @@ void ProcessDebugPacket(const uint8_t* packet, size_t length)
         SendReply();
         return;
     case 3:
-        // Code running now (served from inside it, or from a breakpoint a
-        // resume in the same read let go) finishes its frame first: the
-        // game pauses between frames.
+        // Code stopped at an instruction stays there, even when a resume
+        // came in the same read; code running now (served from inside it)
+        // finishes its frame first: the game pauses between frames.
         Debug_StopStepping();
-        if (s.betweenFrames || Debug_IsPaused())
+        if (s.betweenFrames || Debug_IsPaused() || Debug_PausedContext() != nullptr)
             Debug_SetPaused(true);
         else
             s.pauseRequested = true;

@@ -513,7 +513,9 @@ def connect_when_listening(port, timeout=15.0):
     while time.time() < end:
         try:
             return Debugger(port)
-        except (ConnectionRefusedError, CheckFailed):
+        except (ConnectionRefusedError, ConnectionResetError, CheckFailed):
+            # refused, or turned away ("CV:BYE", a reset when our answer
+            # went unread) while the game had not yet seen the last client go
             time.sleep(0.05)
     raise CheckFailed('the debugger server never listened')
 
@@ -883,9 +885,15 @@ def scenario_stepping(kinet, folder, port):
         check(wait_paused(dbg, True), 'step over stopped')
         check(stopped_state(dbg)[0][:2] == (step_id, after_call), 'step over ran the call through')
 
-        # Resume and pause read together while stopped in code: the code runs
-        # on to the frame's end and the game pauses between frames.
+        # Resume and pause read together while stopped in code: the code
+        # stays where it stopped.
         dbg.send_many([(9, struct.pack('<IQI', 1, step_id + call_at, 0)), (4, b''), (3, b'')])
+        time.sleep(0.3)
+        check(stopped_state(dbg)[0][:2] == (step_id, after_call), 'resume and pause together leave the code stopped')
+        # Let go alone, the code runs on; a pause then stops between frames.
+        dbg.send(4)
+        check(wait_paused(dbg, False), 'running again')
+        dbg.send(3)
         check(wait_paused(dbg, True), 'paused between frames')
         r = dbg.ask(11, struct.pack('<i', 0))
         check(r.u32() == 1 and r.take('IQ') and r.take('q') == -1, 'no code running while paused')
