@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/console.h"
 #include "debug/debug_breakpoints.h"
+#include "debug/debug_pick.h"
 #include "debug/debug_commands.h"
 #include "debug/debug_handles.h"
 #include "debug/debug_modal.h"
@@ -136,8 +137,10 @@ void Debug_Tick()
     PingIP();
     if (s.pauseRequested)
         Debug_SetPaused(true);
-    if (run.paused)
+    if (run.paused) {
+        Debug_PickInstance();
         return;
+    }
     s.fpsSum += Debug_FpsReal();
     ++s.fpsCount;
 }

@@ -1123,6 +1123,54 @@ def scenario_token_file(kinet, folder, port):
         udp.close()
 
 
+def write_box_png(path, size=20):
+    """An opaque red square as a PNG file."""
+    import zlib
+    raw = b''.join(b'\0' + bytes([255, 0, 0, 255]) * size for _ in range(size))
+
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+    with open(path, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)) +
+                chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+
+
+def scenario_pick(kinet, folder, port):
+    """In a window on Xvfb: while paused, a press of the left button picks
+    the instance under the pointer (window 200 x 200 showing a 400 x 400
+    room); a press over none picks none."""
+    write_box_png(os.path.join(folder, 'box.png'))
+    udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    udp.bind(('127.0.0.1', 0))
+    write_options(folder, udp.getsockname()[1])
+    env = dict(os.environ)
+    env.pop('SDL_VIDEODRIVER', None)  # a real window on the Xvfb display
+    env['KINET_DEBUG_TOKEN'] = TOKEN
+    env['XDG_DATA_HOME'] = os.path.join(folder, 'save')
+    game = subprocess.Popen([kinet, '-debug', '-game', 'game.win', '-output', 'out.txt'], cwd=folder, env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        dbg = connected_and_entered(port, folder)
+        windows = subprocess.run(['xdotool', 'search', '--sync', '--pid', str(game.pid)], capture_output=True,
+                                 text=True, timeout=20).stdout.split()
+        check(windows, 'the game\'s window')
+        dbg.send(3)
+        check(wait_paused(dbg, True), 'paused')
+        picks = []
+        for x, y in ((10, 10), (160, 160), (152, 152)):
+            subprocess.run(['xdotool', 'mousemove', '--window', windows[-1], str(x), str(y), 'mousedown', '1',
+                            'sleep', '0.2', 'mouseup', '1'], timeout=20)
+            time.sleep(0.2)
+            dbg.send(15)
+            picks.append(struct.unpack('<IIIi', recv_exact(dbg.sock, 16)))
+        check(picks == [(MAGIC, 16, 15, 100001), (MAGIC, 16, 15, -1), (MAGIC, 16, 15, 100002)], 'picked %r' % picks)
+        dbg.close()
+    finally:
+        game.kill()
+        game.wait()
+        udp.close()
+
+
 def main():
     scenario, kinet, folder, port = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
     try:
