@@ -1021,6 +1021,10 @@ def fuzz(port, dbg, game, seconds=4.0):
         shape = rng.random()
         words = [rng.choice([0, 1, 2, 5, 50, 1000, 0x7FFFFFFF, 0xFFFFFFFF, rng.getrandbits(32)])
                  for _ in range(rng.randint(0, 12))]
+        if command in (1, 19):
+            # status flag bit 1 turns frame pacing off: the game would race
+            # to its last frame and end in the middle of the fuzzing
+            words = [w & ~2 for w in words]
         payload = b''.join(struct.pack('<I', w) for w in words)
         try:
             if shape < 0.1:
