@@ -596,6 +596,9 @@ void MemoryManager_OutOfMemory(long long size)
     ReleaseReserve();
     char line[80];
     std::snprintf(line, sizeof line, "Out of Memory allocating %lld bytes\n", size);
+    // standard output carries the report; standard error and the output
+    // file too, where a headless run's other fatal reports go
+    std::fputs(line, stdout);
     std::fflush(stdout);
     std::fputs(line, stderr);
     Console_AppendToOutputFile(line);

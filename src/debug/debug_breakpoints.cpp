@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/console.h"
+#include "debug/debug_pick.h"
 #include "debug/debug_session.h"
 #include "debug/debug_step.h"
 #include "script/code.h"
@@ -113,6 +114,7 @@ void Debug_PausedLoop(VMExec* ctx)
     Debug_SetPaused(true);
     // The break words are out of the code while this runs.
     while (s.connected && Debug_IsPaused() && s.stepMode < 0) {
+        Debug_PickInstance();
         s.lastService = Timing_Time();
         s.link.Poll();
         PumpMessages();

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/console.h"
 #include "debug/debug_breakpoints.h"
+#include "debug/debug_pick.h"
 #include "debug/debug_commands.h"
 #include "debug/debug_handles.h"
 #include "debug/debug_modal.h"
@@ -136,8 +137,10 @@ void Debug_Tick()
     PingIP();
     if (s.pauseRequested)
         Debug_SetPaused(true);
-    if (run.paused)
+    if (run.paused) {
+        Debug_PickInstance();
         return;
+    }
     s.fpsSum += Debug_FpsReal();
     ++s.fpsCount;
 }
@@ -222,11 +225,11 @@ void ProcessDebugPacket(const uint8_t* packet, size_t length)
         SendReply();
         return;
     case 3:
-        // Code running now (served from inside it, or from a breakpoint a
-        // resume in the same read let go) finishes its frame first: the
-        // game pauses between frames.
+        // Code stopped at an instruction stays there, even when a resume
+        // came in the same read; code running now (served from inside it)
+        // finishes its frame first: the game pauses between frames.
         Debug_StopStepping();
-        if (s.betweenFrames || Debug_IsPaused())
+        if (s.betweenFrames || Debug_IsPaused() || Debug_PausedContext() != nullptr)
             Debug_SetPaused(true);
         else
             s.pauseRequested = true;

@@ -37,6 +37,7 @@ struct DebugSession {
     /// A pause asked for while code runs: the game stops after the frame.
     bool pauseRequested = false;
     int32_t pickedId = -1;
+    bool pickButtonDown = false;  ///< the left button as picking last saw it
     int64_t lastService = 0;
     double fpsSum = 0;
     int32_t fpsCount = 0;

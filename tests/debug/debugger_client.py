@@ -513,7 +513,9 @@ def connect_when_listening(port, timeout=15.0):
     while time.time() < end:
         try:
             return Debugger(port)
-        except (ConnectionRefusedError, CheckFailed):
+        except (ConnectionRefusedError, ConnectionResetError, CheckFailed):
+            # refused, or turned away ("CV:BYE", a reset when our answer
+            # went unread) while the game had not yet seen the last client go
             time.sleep(0.05)
     raise CheckFailed('the debugger server never listened')
 
@@ -883,9 +885,15 @@ def scenario_stepping(kinet, folder, port):
         check(wait_paused(dbg, True), 'step over stopped')
         check(stopped_state(dbg)[0][:2] == (step_id, after_call), 'step over ran the call through')
 
-        # Resume and pause read together while stopped in code: the code runs
-        # on to the frame's end and the game pauses between frames.
+        # Resume and pause read together while stopped in code: the code
+        # stays where it stopped.
         dbg.send_many([(9, struct.pack('<IQI', 1, step_id + call_at, 0)), (4, b''), (3, b'')])
+        time.sleep(0.3)
+        check(stopped_state(dbg)[0][:2] == (step_id, after_call), 'resume and pause together leave the code stopped')
+        # Let go alone, the code runs on; a pause then stops between frames.
+        dbg.send(4)
+        check(wait_paused(dbg, False), 'running again')
+        dbg.send(3)
         check(wait_paused(dbg, True), 'paused between frames')
         r = dbg.ask(11, struct.pack('<i', 0))
         check(r.u32() == 1 and r.take('IQ') and r.take('q') == -1, 'no code running while paused')
@@ -1013,6 +1021,10 @@ def fuzz(port, dbg, game, seconds=4.0):
         shape = rng.random()
         words = [rng.choice([0, 1, 2, 5, 50, 1000, 0x7FFFFFFF, 0xFFFFFFFF, rng.getrandbits(32)])
                  for _ in range(rng.randint(0, 12))]
+        if command in (1, 19):
+            # status flag bit 1 turns frame pacing off: the game would race
+            # to its last frame and end in the middle of the fuzzing
+            words = [w & ~2 for w in words]
         payload = b''.join(struct.pack('<I', w) for w in words)
         try:
             if shape < 0.1:
@@ -1108,6 +1120,54 @@ def scenario_token_file(kinet, folder, port):
         bad.close()
         dbg = Debugger(port, token=token).confirmed()
         check(status(dbg.ask(1, struct.pack('<Ii', 1, 0)))['paused'] == 1, 'token from the file accepted')
+        dbg.close()
+    finally:
+        game.kill()
+        game.wait()
+        udp.close()
+
+
+def write_box_png(path, size=20):
+    """An opaque red square as a PNG file."""
+    import zlib
+    raw = b''.join(b'\0' + bytes([255, 0, 0, 255]) * size for _ in range(size))
+
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+    with open(path, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)) +
+                chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+
+
+def scenario_pick(kinet, folder, port):
+    """In a window on Xvfb: while paused, a press of the left button picks
+    the instance under the pointer (window 200 x 200 showing a 400 x 400
+    room); a press over none picks none."""
+    write_box_png(os.path.join(folder, 'box.png'))
+    udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    udp.bind(('127.0.0.1', 0))
+    write_options(folder, udp.getsockname()[1])
+    env = dict(os.environ)
+    env.pop('SDL_VIDEODRIVER', None)  # a real window on the Xvfb display
+    env['KINET_DEBUG_TOKEN'] = TOKEN
+    env['XDG_DATA_HOME'] = os.path.join(folder, 'save')
+    game = subprocess.Popen([kinet, '-debug', '-game', 'game.win', '-output', 'out.txt'], cwd=folder, env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        dbg = connected_and_entered(port, folder)
+        windows = subprocess.run(['xdotool', 'search', '--sync', '--pid', str(game.pid)], capture_output=True,
+                                 text=True, timeout=20).stdout.split()
+        check(windows, 'the game\'s window')
+        dbg.send(3)
+        check(wait_paused(dbg, True), 'paused')
+        picks = []
+        for x, y in ((10, 10), (160, 160), (152, 152)):
+            subprocess.run(['xdotool', 'mousemove', '--window', windows[-1], str(x), str(y), 'mousedown', '1',
+                            'sleep', '0.2', 'mouseup', '1'], timeout=20)
+            time.sleep(0.2)
+            dbg.send(15)
+            picks.append(struct.unpack('<IIIi', recv_exact(dbg.sock, 16)))
+        check(picks == [(MAGIC, 16, 15, 100001), (MAGIC, 16, 15, -1), (MAGIC, 16, 15, 100002)], 'picked %r' % picks)
         dbg.close()
     finally:
         game.kill()

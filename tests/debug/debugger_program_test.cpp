@@ -373,15 +373,31 @@ std::string RoomCodeGame(int port)
                "instance rm_b obj_d 0 0\ninstance rm_b obj_d 10 0 code=I_Other\n";
 }
 
+// A 400 x 400 room in a 200 x 200 window with two instances whose sprite
+// (a 20 x 20 square the client writes) is added at creation: at (10, 10) and
+// at (300, 300).
+std::string PickGame(int port)
+{
+    return "header project=DebugPick version=15 major=2 order=rm_a window=200x200 debug_off=0 port=" +
+           std::to_string(port) +
+           "\ncode D_Create\n"
+           "    push.i 0\n    conv.i.v\n    push.i 0\n    conv.i.v\n    push.i 0\n    conv.i.v\n    push.i 0\n    conv.i.v\n"
+           "    push.i 1\n    conv.i.v\n    push.s \"box.png\"\n    conv.s.v\n    call.i sprite_add 6\n"
+           "    pop.v.v builtin.sprite_index\n"
+           "    push.s \"entered\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n    exit.i\nend\n"
+           "object obj_d\nevent obj_d create 0 D_Create\nroom rm_a speed=60 width=400 height=400\n"
+           "instance rm_a obj_d 10 10\ninstance rm_a obj_d 300 300\n";
+}
+
 class DebuggerLinkTest : public ProgramTest {
 protected:
     // Runs one scenario of the client; its last line tells what failed.
-    void RunScenario(const std::string& scenario, std::string (*game)(int port) = DebugGame)
+    void RunScenario(const std::string& scenario, std::string (*game)(int port) = DebugGame, const std::string& runner = "")
     {
         int port = FreeLoopbackPort();
         ASSERT_GT(port, 0);
         WriteGame(game(port));
-        std::string cmd = "cd '" + dir + "' && timeout 120 python3 '" + TestSourceDir() + "/tests/debug/debugger_client.py' " +
+        std::string cmd = "cd '" + dir + "' && timeout 120 " + runner + "python3 '" + TestSourceDir() + "/tests/debug/debugger_client.py' " +
                           scenario + " '" + KinetProgramPath() + "' '" + dir + "' " + std::to_string(port) + " > client.txt 2>&1";
         int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
@@ -414,6 +430,14 @@ TEST_F(DebuggerLinkTest, CutLineKeepsItsLineBreak) { RunScenario("cut_line", Cut
 // creation code only for the instances that have some, by its code index:
 // a debugger shows and breaks in that code and no other.
 TEST_F(DebuggerLinkTest, GameStructureNamesRoomAndInstanceCreationCode) { RunScenario("room_code", RoomCodeGame); }
+
+// In a window on Xvfb, a press while paused picks the instance under the pointer.
+TEST_F(DebuggerLinkTest, PressWhilePausedPicksTheInstanceUnderThePointer)
+{
+    if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is missing";
+    RunScenario("pick", PickGame, "xvfb-run -a ");
+}
 
 TEST_F(DebuggerLinkTest, NothingListensWithoutDebug) { RunScenario("no_debug"); }
 

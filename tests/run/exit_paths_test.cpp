@@ -20,7 +20,7 @@ struct ExitCase {
     const char* name;
     const char* code;  // body of the room's creation code
     int exitCode;
-    const char* stderrLine = nullptr;  // a line the run must print on stderr, and not on stdout
+    const char* reportLine = nullptr;  // a line the run must print on both stdout and stderr
 };
 
 // Creates one container of each kind and a grid from a CSV file, and keeps them.
@@ -50,9 +50,9 @@ TEST_P(ExitPath, EndsWithItsCodeAndLeavesNothingBehind)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), GetParam().exitCode);
     EXPECT_TRUE(TempFolderEmpty()) << "temporary folder left behind";
-    if (GetParam().stderrLine != nullptr) {
-        EXPECT_NE(ReadWholeFile(dir + "/stderr.txt").find(GetParam().stderrLine), std::string::npos);
-        EXPECT_EQ(ReadWholeFile(dir + "/stdout.txt").find(GetParam().stderrLine), std::string::npos);
+    if (GetParam().reportLine != nullptr) {
+        EXPECT_NE(ReadWholeFile(dir + "/stderr.txt").find(GetParam().reportLine), std::string::npos);
+        EXPECT_NE(ReadWholeFile(dir + "/stdout.txt").find(GetParam().reportLine), std::string::npos);
     }
 }
 

@@ -161,13 +161,19 @@ BUILTIN(F_HttpGetFile)
     if (!HTTP_SchemeOk(url) || local == nullptr)
         return;
     std::string mapped = LoadSave_SavePath(local);
+    HTTP_REQ_CONTEXT_CURL* r = nullptr;
+    std::string* path = nullptr;
     if (mapped.empty()) {
+        // A name the game may not write: the request gets its id and fails
+        // in its event, without downloading anything.
         DebugConsole->Output("http_get_file: cannot write to %s\n", local);
-        return;
+        path = new std::string(local);
+        r = HTTP_Refused(url, std::string("cannot write to ") + local, FileAnswer, FreePath, path);
+    } else {
+        File_CreateFolderFor(mapped.c_str());
+        path = new std::string(mapped);
+        r = HTTP_GetFile(url, mapped, FileAnswer, FreePath, path);
     }
-    File_CreateFolderFor(mapped.c_str());
-    auto* path = new std::string(mapped);
-    HTTP_REQ_CONTEXT_CURL* r = HTTP_GetFile(url, mapped, FileAnswer, FreePath, path);
     if (r == nullptr)
         delete path;
     SetId(result, r);

@@ -31,6 +31,16 @@ int32_t ParkedState(HttpKind kind)
     }
 }
 
+// A request that never gets a transfer ends as failed: its event still comes,
+// in the next async phase.
+void EndUnstarted(HTTP_REQ_CONTEXT_CURL* r, const std::string& why)
+{
+    r->errorText = why;
+    r->responseCode = 0;
+    r->httpStatus = 0;
+    r->status = ASYNC_DONE;
+}
+
 // Starts the worker of a request, or parks it when eight run. A thread that
 // cannot be created finishes the request as failed, so its event still comes.
 void Start(HTTP_REQ_CONTEXT_CURL* r)
@@ -47,10 +57,7 @@ void Start(HTTP_REQ_CONTEXT_CURL* r)
         s_running.push_back(r);
     } catch (const std::system_error& e) {
         DebugConsole->Output("Create Http Thread: %s\n", e.what());
-        r->errorText = std::string("Create Http Thread: ") + e.what();
-        r->responseCode = 0;
-        r->httpStatus = 0;
-        r->status = ASYNC_DONE;
+        EndUnstarted(r, std::string("Create Http Thread: ") + e.what());
     }
 }
 
@@ -188,6 +195,15 @@ HTTP_REQ_CONTEXT_CURL* HTTP_GetFile(const char* url, const std::string& path, TA
         r->bodyPath = path;
         Start(r);
     }
+    return r;
+}
+
+HTTP_REQ_CONTEXT_CURL* HTTP_Refused(const char* url, const std::string& why, TAsyncCompletion completion,
+                                    TAsyncCleanup cleanup, void* userData)
+{
+    HTTP_REQ_CONTEXT_CURL* r = Create(url, HttpKind::Get, completion, cleanup, userData);
+    if (r != nullptr)
+        EndUnstarted(r, why);
     return r;
 }
 

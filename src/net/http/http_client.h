@@ -92,6 +92,10 @@ HTTP_REQ_CONTEXT_CURL* HTTP_Get(const char* url, TAsyncCompletion completion, TA
 /// folder must exist) as it arrives; see HTTP_PutFileInPlace.
 HTTP_REQ_CONTEXT_CURL* HTTP_GetFile(const char* url, const std::string& path, TAsyncCompletion completion,
                                     TAsyncCleanup cleanup, void* userData);
+/// A request refused before any transfer: it takes an id like any other and
+/// ends as failed, so its completion runs in the next async phase.
+HTTP_REQ_CONTEXT_CURL* HTTP_Refused(const char* url, const std::string& why, TAsyncCompletion completion,
+                                    TAsyncCleanup cleanup, void* userData);
 /// Starts a POST whose body is `body` (form-encoded content type).
 HTTP_REQ_CONTEXT_CURL* HTTP_Post(const char* url, const std::string& body, TAsyncCompletion completion,
                                  TAsyncCleanup cleanup, void* userData);

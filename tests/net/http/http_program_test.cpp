@@ -338,6 +338,17 @@ TEST_F(HttpProgram, FilesAndBuffersReceiveWholeAnswers)
     EXPECT_NE(std::system(("test -e '" + dir + "/save/HttpGame/dl/cut.txt'").c_str()), 0);
 }
 
+// A local name the game may not write still gives the request an id; its
+// event comes in a later frame with status -1, and nothing is downloaded.
+TEST_F(HttpProgram, AFileNameTheGameMayNotWriteFailsInItsEvent)
+{
+    WriteGame(Game(ShowCall("http_get_file", {Url("/text"), "\"../../escape.txt\""}), 1));
+    ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY="), 0) << out;
+    EXPECT_EQ(out.rfind("0\n", 0), 0u) << "the request got no id:\n" << out;
+    EXPECT_EQ(Check({{0, "m['status'] == -1 and m['result'] == '../../escape.txt'"}}), "") << out;
+    EXPECT_EQ(ReadWholeFile(dir + "/server.log").find("/text"), std::string::npos) << "downloaded anyway";
+}
+
 // A download the disk cannot take (here a file size limit stands for a full
 // disk) fails, and the old file of its name stays as it was, alone.
 TEST_F(HttpProgram, ADownloadTheDiskCannotTakeFailsAndKeepsTheOldFile)
