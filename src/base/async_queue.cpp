@@ -26,6 +26,7 @@ int32_t EventCompletion(HTTP_REQ_CONTEXT*, void* userData, int32_t* mapOut)
 {
     auto* posted = static_cast<PostedEvent*>(userData);
     *mapOut = posted->map;
+    posted->map = -1;  // the event's async_load now, freed with it
     return posted->subType;
 }
 
@@ -40,14 +41,6 @@ void EventCleanup(HTTP_REQ_CONTEXT* request)
         Buffer_Delete(posted->buffer);
     delete posted;
     request->userData = nullptr;
-}
-
-// Destroys the map named by async_load (if any) and clears it.
-void DropAsyncLoad()
-{
-    if (g_AsyncLoad >= 0)
-        DsMap_Destroy(g_AsyncLoad);
-    g_AsyncLoad = -1;
 }
 
 void Unlink(HTTP_REQ_CONTEXT* request)
@@ -70,6 +63,7 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* name_, int32_t bufferSize_, TAsyn
         name = strdup(name_);
     id = s_nextId++;
     resultMap = DsMap_Create();
+    resultMapMark = DsMap_Mark(resultMap);
     if (bufferSize_ > 0) {
         buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bufferSize_)));
         if (buffer != nullptr) {
@@ -93,7 +87,7 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT()
     std::free(buffer);
     std::free(name);
     if (resultMap >= 0)
-        DsMap_Destroy(resultMap);
+        DsMap_DestroyMarked(resultMap, resultMapMark);
 }
 
 int32_t Async_PeekNextId() { return s_nextId; }
@@ -127,6 +121,16 @@ void Dispatch_AsyncEvent(int32_t subType)
         g_AsyncHooks.dispatch(subType);
 }
 
+void Async_FireWithMap(int32_t map, int32_t subType, void (*dispatch)(int32_t subType))
+{
+    const uint32_t mark = DsMap_Mark(map);
+    g_AsyncLoad = map;
+    dispatch(subType);
+    g_AsyncLoad = -1;
+    if (map >= 0)
+        DsMap_DestroyMarked(map, mark);
+}
+
 void HandleAsyncQueue()
 {
     g_AsyncHooks.poll();
@@ -141,25 +145,19 @@ void HandleAsyncQueue()
         if (request->perFrame != nullptr)
             request->perFrame(request);
         if (request->status == ASYNC_IN_PROGRESS) {
-            g_AsyncLoad = -1;
             if (request->completion != nullptr) {
                 int32_t map = -1;
                 int32_t subType = Async_MakeProgressMap(request, request->userData, &map);
-                g_AsyncLoad = map;
-                Dispatch_AsyncEvent(subType);
+                Async_FireWithMap(map, subType, Dispatch_AsyncEvent);
             }
-            DropAsyncLoad();
         } else if (request->status == ASYNC_DONE) {
             Unlink(request);
-            g_AsyncLoad = -1;
             if (request->completion != nullptr) {
                 int32_t map = -1;
                 int32_t subType = request->completion(request, request->userData, &map);
-                g_AsyncLoad = map;
-                if (subType >= 60)
-                    Dispatch_AsyncEvent(subType);
+                // below 60 no event fires (the dispatcher takes none of them)
+                Async_FireWithMap(map, subType, Dispatch_AsyncEvent);
             }
-            DropAsyncLoad();
             if (request->cleanup != nullptr)
                 request->cleanup(request);
             delete request;

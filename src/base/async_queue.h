@@ -56,6 +56,7 @@ struct HTTP_REQ_CONTEXT {
     int32_t id = 0;
     volatile int32_t httpStatus = 200;
     int32_t resultMap = -1;
+    uint32_t resultMapMark = 0;  ///< the result map as made (DsMap_Mark)
     int32_t spare = 0;
     uint8_t* buffer = nullptr;
     int32_t bufferSize = 0;
@@ -95,6 +96,10 @@ HTTP_REQ_CONTEXT* Async_PostEventEx(int32_t map, int32_t buffer, int32_t subType
 int32_t Async_MakeProgressMap(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapOut);
 /// Dispatches the accepted sub-types (60-64, 67, 69-75); ignores others.
 void Dispatch_AsyncEvent(int32_t subType);
+/// Fires `subType` through `dispatch` with async_load naming `map`, then
+/// clears async_load and destroys the map, unless a script destroyed it in
+/// the event: its id may then name a map the script made since.
+void Async_FireWithMap(int32_t map, int32_t subType, void (*dispatch)(int32_t subType));
 /// The async frame phase.
 void HandleAsyncQueue();
 /// The id the next request will take (the counter does not advance).

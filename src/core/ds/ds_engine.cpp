@@ -29,6 +29,14 @@ int32_t DsMap_CreateWithEntries(int32_t count, ...)
 
 void DsMap_Destroy(int32_t id) { Ds_DestroyIn(g_DsMaps, id, false); }
 
+uint32_t DsMap_Mark(int32_t id) { return g_DsMaps.Releases(id); }
+
+void DsMap_DestroyMarked(int32_t id, uint32_t mark)
+{
+    if (g_DsMaps.Releases(id) == mark)
+        DsMap_Destroy(id);
+}
+
 bool DsMap_Clear(int32_t id)
 {
     CDS_Map* map = DsMap_Lookup(id);

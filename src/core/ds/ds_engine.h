@@ -19,6 +19,11 @@ int32_t DsMap_Create();
 int32_t DsMap_CreateWithEntries(int32_t count, ...);
 /// Destroys a map as ds_map_destroy does (an empty slot is quietly ignored).
 void DsMap_Destroy(int32_t id);
+/// Marks the map now in slot id, for DsMap_DestroyMarked.
+uint32_t DsMap_Mark(int32_t id);
+/// Destroys map id only when it is still the map marked: once a script has
+/// destroyed that map, the id may name a map of its own, which stays.
+void DsMap_DestroyMarked(int32_t id, uint32_t mark);
 /// Empties the map; false, after the missing-index report, when there is none.
 bool DsMap_Clear(int32_t id);
 /// Add a key (as a string) unless present; the old value always stays.

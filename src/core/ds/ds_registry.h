@@ -38,6 +38,9 @@ struct DsRegistry {
 
     /// The container with this id, or null (no report).
     T* Get(int32_t id) const { return id >= 0 && id < count ? slots[id] : nullptr; }
+    /// How often slot id has been emptied: a count that moved on means the id
+    /// no longer names the container seen before, though it may name another.
+    uint32_t Releases(int32_t id) const { return id >= 0 && id < count ? releases[id] : 0; }
     /// Lowest empty slot, else a new one at the end (the array grows by 16).
     /// The slot counts as taken until it is emptied again.
     int32_t NewIndex()
@@ -54,6 +57,7 @@ struct DsRegistry {
             capacity = count + 16;
             slots.resize(capacity, nullptr);
             waiting.resize(capacity, false);
+            releases.resize(capacity, 0);
         }
         return count++;
     }
@@ -70,6 +74,7 @@ struct DsRegistry {
         if (id < 0 || id >= count)
             return;
         slots[id] = nullptr;
+        ++releases[id];
         if (!waiting[id]) {
             waiting[id] = true;
             freeIds.push_back(id);
@@ -89,6 +94,7 @@ struct DsRegistry {
     {
         slots.clear();
         waiting.clear();
+        releases.clear();
         freeIds.clear();
         count = 0;
         capacity = 0;
@@ -97,6 +103,7 @@ struct DsRegistry {
 private:
     std::vector<int32_t> freeIds;  // min-heap of emptied slots
     std::vector<bool> waiting;     // slot is in freeIds
+    std::vector<uint32_t> releases;  // times each slot was emptied
 };
 
 extern DsRegistry<CDS_Map> g_DsMaps;

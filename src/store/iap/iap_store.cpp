@@ -269,10 +269,7 @@ void IAP_ProcessResponses()
         HandleResponse(map, response);
         if (response.document != nullptr)
             json_object_put(response.document);
-        g_AsyncLoad = map;
-        g_AsyncHooks.dispatch(ASYNC_EVENT_IAP);
-        g_AsyncLoad = -1;
-        DsMap_Destroy(map);
+        Async_FireWithMap(map, ASYNC_EVENT_IAP, g_AsyncHooks.dispatch);
     }
 }
 
