@@ -2,7 +2,9 @@
 // instance deactivated in an earlier step and activated again in this
 // step's event is a target of its object and of its parent at once,
 // instance_number agrees with instance_exists, and the queries and with
-// blocks by object or over all instances find it.
+// blocks by object or over all instances find it; and an instance freed
+// while its activation change waits is never walked, nor counted again
+// through an instance that takes its freed slot.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,10 +16,11 @@ namespace {
 
 using namespace script_lines;
 
-// global.n := the number of passes of a with block over `target`, then shown.
-std::string ShowWithPasses(int target)
+// global.n := the number of passes of a with block over `target`, then shown
+// (`tag` tells the labels of two blocks over one target apart).
+std::string ShowWithPasses(int target, const std::string& tag = "")
 {
-    const std::string name = "w" + std::to_string(target < 0 ? 1000 - target : target);
+    const std::string name = "w" + std::to_string(target < 0 ? 1000 - target : target) + tag;
     const std::string top = name + "top", end = name + "end";
     return "    push.d 0\n    conv.d.v\n    pop.v.v global.n\n    push.i " + std::to_string(target) + "\n    pushenv " + end +
            "\n" + top + ":\n    push.v global.n\n    push.d 1\n    conv.d.v\n    add.v.v\n    pop.v.v global.n\n" + end +
@@ -79,6 +82,35 @@ TEST_F(WithTargets, InstanceActivatedInThisEventIsFoundByTheQueries)
               "room rm\ninstance rm ctl 0 0\ninstance rm obj 50 50 id=100010\n");
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt") << out;
     EXPECT_EQ(out, "100010\n100010\n100010\n100010\n100010\n100010\n2\n2\n-1\n");
+}
+
+// Objects: 0 obj, 1 doomed (child of obj), 2 other. Each placed doomed
+// deactivates obj (and activates it again) in its create event and destroys
+// itself; the room's removal pass frees both before the creation code, with
+// their activation change still waiting. The creation code then counts obj,
+// makes two others (which may take the freed slots), changes them into obj
+// and counts again: each counted once.
+TEST_F(WithTargets, InstanceFreedWithItsActivationPendingIsNeverCounted)
+{
+    const std::pair<const char*, std::string> flips[] = {
+        {"deactivated", Do("instance_deactivate_object", {"0"})},
+        {"activated again", Do("instance_deactivate_object", {"0"}) + Do("instance_activate_object", {"0"})},
+    };
+    std::string makeAndChange;
+    for (const char* n : {"1", "2"})
+        makeAndChange += Store("global.id", "instance_create_depth", {"0", "0", "0", "2"}) +
+                         "    push.v global.id\n    conv.v.i\n    pushenv c" + n + "end\nc" + n + "top:\n" +
+                         Do("instance_change", {"0", "0"}) + "c" + n + "end:\n    popenv c" + n + "top\n";
+    const auto count = [](const char* tag) { return ShowCall("instance_number", {"0"}) + ShowWithPasses(0, tag); };
+    for (const auto& [how, flip] : flips) {
+        WriteGame("header project=Freed version=15 major=1 order=rm\ncode DoomedCreate\n" + flip +
+                  Do("instance_destroy") + "    exit.i\nend\ncode RoomCode\n" + count("a") + makeAndChange + count("b") +
+                  "    exit.i\nend\nobject obj\nobject doomed parent=obj\nobject other\n"
+                  "event doomed create 0 DoomedCreate\nroom rm code=RoomCode\ninstance rm doomed 0 0\n"
+                  "instance rm doomed 0 0\n");
+        ASSERT_EQ(RunHeadless(), 0) << how << ReadWholeFile(dir + "/stderr.txt") << out;
+        EXPECT_EQ(out, "0\n0\n2\n2\n") << how;
+    }
 }
 
 }  // namespace
