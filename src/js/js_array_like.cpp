@@ -90,7 +90,7 @@ bool ArrayLike::Open(CInstance* self)
 bool ArrayLike::Get(int64_t k, RValue* out) const
 {
     *out = RValue_Unset();
-    if (store != nullptr) {
+    if (store != nullptr && !JS_IsAccessorElement(store, k)) {
         if (k >= store->slotCount || RValue_Kind(store->slots[k]) == VALUE_UNSET)
             return false;
         JS_CopyValue(out, store->slots[k]);
