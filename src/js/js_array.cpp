@@ -177,7 +177,7 @@ bool JS_IsAccessorElement(const QVObjectBase* store, int64_t index)
 
 bool JS_ArrayPutAccessorElement(QVObjectBase* object, const char* name, const RValue& value)
 {
-    if (!JS_HasClass(object, "Array"))
+    if (!JS_HasClass(object, "Array") && !JS_HasClass(object, "Arguments"))
         return false;
     QVObjectBase* store = JS_ElementStore(object);
     int64_t index = JS_NumericNameIndex(name);

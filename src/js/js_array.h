@@ -29,9 +29,9 @@ bool JS_ArrayStoreElement(QVObjectBase* store, int64_t index, const RValue& valu
 /// run with this = the array.
 bool JS_IsAccessorElement(const QVObjectBase* store, int64_t index);
 bool JS_StoreHasAccessor(const QVObjectBase* store);
-/// A store by name to an accessor element of an array: its setter runs with
-/// this = the array (without a setter nothing is stored). False when the
-/// name is no accessor element.
+/// A store by name to an accessor element of an array or Arguments object:
+/// its setter runs with this = the object (without a setter nothing is
+/// stored). False when the name is no accessor element.
 bool JS_ArrayPutAccessorElement(QVObjectBase* object, const char* name, const RValue& value);
 /// Sets the length: shorter drops elements, longer adds holes. False (and a
 /// RangeError) for a length that is not a valid array length.

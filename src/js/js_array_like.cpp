@@ -74,6 +74,12 @@ bool JS_PutLength(QVObjectBase* o, double n)
 
 QVObjectBase* JS_ArrayStoreOf(QVObjectBase* o) { return JS_HasClass(o, "Array") ? JS_ElementStore(o) : nullptr; }
 
+QVObjectBase* JS_PlainArrayStoreOf(QVObjectBase* o)
+{
+    QVObjectBase* store = JS_ArrayStoreOf(o);
+    return JS_StoreHasAccessor(store) ? nullptr : store;
+}
+
 bool ArrayLike::Open(CInstance* self)
 {
     object = JS_ThisObject(self);

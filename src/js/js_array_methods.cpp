@@ -271,7 +271,7 @@ void Unshift(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
     if (o == nullptr)
         return;
     VariadicReader<0> in(argc, args);
-    if (QVObjectBase* store = JS_ArrayStoreOf(o)) {
+    if (QVObjectBase* store = JS_PlainArrayStoreOf(o)) {
         int32_t count = store->slotCount;
         if (argc > 0) {
             if (!JS_ArraySetLength(o, static_cast<double>(count) + argc))

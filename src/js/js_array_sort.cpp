@@ -126,18 +126,10 @@ void GiveScratch(std::unique_ptr<Scratch> s)
         FreeScratch().push_back(std::move(s));
 }
 
-// An Array's element store when no element is an accessor: such an array is
-// read and written by name, so its getters and setters run.
-QVObjectBase* PlainStoreOf(QVObjectBase* object)
-{
-    QVObjectBase* store = JS_ArrayStoreOf(object);
-    return JS_StoreHasAccessor(store) ? nullptr : store;
-}
-
 class Sorter {
 public:
     Sorter(QVObjectBase* object, QVObjectBase* comparefn)
-        : object_(object), store_(PlainStoreOf(object)), comparator_(comparefn, RValue_Undefined()),
+        : object_(object), store_(JS_PlainArrayStoreOf(object)), comparator_(comparefn, RValue_Undefined()),
           byFunction_(comparefn != nullptr), scratch_(TakeScratch()), values_(scratch_->values),
           order_(scratch_->order), keys_(scratch_->keys), texts_(scratch_->texts)
     {
@@ -181,7 +173,7 @@ public:
 
 private:
     QVObjectBase* object_;
-    QVObjectBase* store_;  // PlainStoreOf the object
+    QVObjectBase* store_;  // JS_PlainArrayStoreOf the object
     JSCallback comparator_;
     bool byFunction_;
     std::unique_ptr<Scratch> scratch_;
