@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "js/js_call.h"
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_object.h"
@@ -169,6 +170,34 @@ bool JS_ArrayStoreElement(QVObjectBase* store, int64_t index, const RValue& valu
     return true;
 }
 
+bool JS_IsAccessorElement(const QVObjectBase* store, int64_t index)
+{
+    return store != nullptr && index >= 0 && index < store->slotCount && JS_IsAccessorPair(store->slots[index]);
+}
+
+bool JS_ArrayPutAccessorElement(QVObjectBase* object, const char* name, const RValue& value)
+{
+    if (!JS_HasClass(object, "Array") && !JS_HasClass(object, "Arguments"))
+        return false;
+    QVObjectBase* store = JS_ElementStore(object);
+    int64_t index = JS_NumericNameIndex(name);
+    if (!JS_IsAccessorElement(store, index))
+        return false;
+    RValue pair = RValue_Unset();
+    JS_CopyValue(&pair, store->slots[index]);
+    JS_CallSetter(object, value, pair);
+    JS_Release(&pair);
+    return true;
+}
+
+bool JS_StoreHasAccessor(const QVObjectBase* store)
+{
+    for (int32_t k = 0; store != nullptr && k < store->slotCount; ++k)
+        if (JS_IsAccessorPair(store->slots[k]))
+            return true;
+    return false;
+}
+
 bool JS_ArraySetLength(QVObjectBase* array, double length)
 {
     QVObjectBase* store = JS_ElementStore(array);
@@ -193,7 +222,8 @@ bool JS_GetMember(const RValue& object, const RValue& key, RValue* out)
         return false;
     QVObjectBase* o = object.pObj;
     int64_t index;
-    if (JS_IsNumber(key) && ArrayIndexKey(key, &index) && JS_HasClass(o, "Array")) {
+    if (JS_IsNumber(key) && ArrayIndexKey(key, &index) && JS_HasClass(o, "Array") &&
+        !JS_IsAccessorElement(JS_ElementStore(o), index)) {
         ReadElement(o, index, out, RValue_Undefined());
         return true;
     }
@@ -209,7 +239,8 @@ bool JS_PutMember(const RValue& object, const RValue& key, const RValue& value)
         return false;
     QVObjectBase* o = object.pObj;
     int64_t index;
-    if (JS_IsNumber(key) && ArrayIndexKey(key, &index) && JS_HasClass(o, "Array")) {
+    if (JS_IsNumber(key) && ArrayIndexKey(key, &index) && JS_HasClass(o, "Array") &&
+        !JS_IsAccessorElement(JS_ElementStore(o), index)) {
         if (!JS_ArrayStoreElement(JS_ElementStore(o), index, value)) {
             JS_ThrowRangeError("Invalid array length");
             return false;

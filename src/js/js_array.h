@@ -24,6 +24,15 @@ QVObjectBase* JS_ElementStore(QVObjectBase* object);
 /// Writes one element (flags 7), growing the store; false for a negative or
 /// too big index (the caller reports it).
 bool JS_ArrayStoreElement(QVObjectBase* store, int64_t index, const RValue& value);
+/// Whether an element of the store is an accessor (defined with a getter or
+/// setter): such an element is read and written by name, so its functions
+/// run with this = the array.
+bool JS_IsAccessorElement(const QVObjectBase* store, int64_t index);
+bool JS_StoreHasAccessor(const QVObjectBase* store);
+/// A store by name to an accessor element of an array or Arguments object:
+/// its setter runs with this = the object (without a setter nothing is
+/// stored). False when the name is no accessor element.
+bool JS_ArrayPutAccessorElement(QVObjectBase* object, const char* name, const RValue& value);
 /// Sets the length: shorter drops elements, longer adds holes. False (and a
 /// RangeError) for a length that is not a valid array length.
 bool JS_ArraySetLength(QVObjectBase* array, double length);

@@ -74,6 +74,12 @@ bool JS_PutLength(QVObjectBase* o, double n)
 
 QVObjectBase* JS_ArrayStoreOf(QVObjectBase* o) { return JS_HasClass(o, "Array") ? JS_ElementStore(o) : nullptr; }
 
+QVObjectBase* JS_PlainArrayStoreOf(QVObjectBase* o)
+{
+    QVObjectBase* store = JS_ArrayStoreOf(o);
+    return JS_StoreHasAccessor(store) ? nullptr : store;
+}
+
 bool ArrayLike::Open(CInstance* self)
 {
     object = JS_ThisObject(self);
@@ -90,7 +96,7 @@ bool ArrayLike::Open(CInstance* self)
 bool ArrayLike::Get(int64_t k, RValue* out) const
 {
     *out = RValue_Unset();
-    if (store != nullptr) {
+    if (store != nullptr && !JS_IsAccessorElement(store, k)) {
         if (k >= store->slotCount || RValue_Kind(store->slots[k]) == VALUE_UNSET)
             return false;
         JS_CopyValue(out, store->slots[k]);

@@ -31,6 +31,10 @@ bool JS_PutLength(QVObjectBase* o, double n);
 /// the names; null for any other object (an Arguments object's "length" is
 /// a property of its own, not its store's count).
 QVObjectBase* JS_ArrayStoreOf(QVObjectBase* o);
+/// JS_ArrayStoreOf when no element is an accessor, else null: the methods
+/// that move slots directly take such an array through its names, so its
+/// getters and setters run.
+QVObjectBase* JS_PlainArrayStoreOf(QVObjectBase* o);
 
 /// The receiver as an object with its length read once.
 struct ArrayLike {

@@ -271,7 +271,7 @@ void Unshift(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
     if (o == nullptr)
         return;
     VariadicReader<0> in(argc, args);
-    if (QVObjectBase* store = JS_ArrayStoreOf(o)) {
+    if (QVObjectBase* store = JS_PlainArrayStoreOf(o)) {
         int32_t count = store->slotCount;
         if (argc > 0) {
             if (!JS_ArraySetLength(o, static_cast<double>(count) + argc))
@@ -398,13 +398,21 @@ void Concat(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
         RValue item = i < 0 ? JS_ObjectValue(o) : *in.V(i);
         QVObjectBase* source = JS_IsObject(item) && JS_HasClass(item.pObj, "Array") ? JS_ElementStore(item.pObj) : nullptr;
         if (source != nullptr) {
-            // Index by the current count: nothing here runs script code, but
-            // a source may be the new array's own store.
+            // Index by the current count: an accessor element's getter may
+            // change the source, and a source may be the new array's own store.
             for (int32_t k = 0; k < source->slotCount; ++k) {
                 if (RValue_Kind(source->slots[k]) == VALUE_UNSET)
                     continue;
                 RValue v = RValue_Unset();
-                JS_CopyValue(&v, source->slots[k]);
+                if (JS_IsAccessorElement(source, k)) {
+                    JS_Get(item.pObj, &v, std::to_string(k).c_str());  // its getter, with this = the source
+                    if (JS_ExceptionUnwinding()) {
+                        JS_Release(&v);
+                        return;
+                    }
+                } else {
+                    JS_CopyValue(&v, source->slots[k]);
+                }
                 bool ok = JS_ArrayStoreElement(target, target->slotCount, v);
                 JS_Release(&v);
                 if (!ok) {

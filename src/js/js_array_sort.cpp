@@ -129,7 +129,7 @@ void GiveScratch(std::unique_ptr<Scratch> s)
 class Sorter {
 public:
     Sorter(QVObjectBase* object, QVObjectBase* comparefn)
-        : object_(object), store_(JS_ArrayStoreOf(object)), comparator_(comparefn, RValue_Undefined()),
+        : object_(object), store_(JS_PlainArrayStoreOf(object)), comparator_(comparefn, RValue_Undefined()),
           byFunction_(comparefn != nullptr), scratch_(TakeScratch()), values_(scratch_->values),
           order_(scratch_->order), keys_(scratch_->keys), texts_(scratch_->texts)
     {
@@ -173,7 +173,7 @@ public:
 
 private:
     QVObjectBase* object_;
-    QVObjectBase* store_;  // an Array's element store, else null
+    QVObjectBase* store_;  // JS_PlainArrayStoreOf the object
     JSCallback comparator_;
     bool byFunction_;
     std::unique_ptr<Scratch> scratch_;

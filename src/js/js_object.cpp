@@ -605,6 +605,8 @@ bool JS_CanPut(QVObjectBase* object, const char* name) { return CanPutOf(object,
 
 void JS_Put(QVObjectBase* object, const RValue& value, const char* name, bool throwFlag)
 {
+    if (JS_ArrayPutAccessorElement(object, name, value))
+        return;
     PutOf(object, value, NameOf(name), throwFlag);
 }
 

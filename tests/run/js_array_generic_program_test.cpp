@@ -299,3 +299,37 @@ TEST(JsArrayGenericProgram, CallbackLocalsStartUnsetAtEveryCall)
 }
 
 }  // namespace
+
+// An element defined with a getter and a setter runs them with this = the
+// array (or Arguments object) through a number key as through its name,
+// and the methods that read or move elements go through them (a number key
+// used to give the accessor itself, a store replaced it without calling the
+// setter, and unshift moved the accessor with its slot).
+TEST(JsArrayGenericProgram, AnAccessorElementRunsOnTheArrayThroughEveryKey)
+{
+    const Function first{"first", 0, "function first() { return this[0]; }",
+                         "    num 0\n    this\n    push.v -10.#100000\n    ret.v\n"};
+    const Function keep{"keep", 1, "function keep(v) { seen = v; }",
+                        "    push.v builtin.argument0\n    pop.v.v global.seen\n    push.v builtin.undefined\n    ret.v\n"};
+    jsrows::Program p({first, keep, kArgs});
+    const Expr accessor = ObjectOf({{"get", p.Fn("first")}, {"set", p.Fn("keep")}});
+    p.Let("g", Call(p.Fn("args"), {Num("6"), Num("5")}));
+    for (const char* name : {"a", "b", "c", "g"}) {
+        if (name[0] != 'g')
+            p.Let(name, ArrayOf({Num("6"), Num("5"), Num("4")}));
+        p.Do(Method(Var("Object"), "defineProperty", {Var(name), Text("1"), accessor}));
+    }
+    p.Print(At(Var("a"), Num("1")));
+    p.Print(Method(Var("a"), "lastIndexOf", {Num("6")}));
+    p.Print(Method(Var("b"), "sort", {}));
+    p.Statement("a[1] = 42;", "    num 42\n    num 1\n    push.v global.a\n    pop.v.v -10.#100000\n");
+    p.Print(Var("seen"));
+    p.Statement("a[\"1\"] = 43;", "    num 43\n    str \"1\"\n    push.v global.a\n    pop.v.v -10.#100000\n");
+    p.Print(Var("seen"));
+    p.Print(Var("a"));
+    p.Print(Method(Var("c"), "unshift", {Num("9")}));
+    p.Print(Plus(Plus(Var("c"), Text(" ")), Var("seen")));
+    p.Statement("g[1] = 7;", "    num 7\n    num 1\n    push.v global.g\n    pop.v.v -10.#100000\n");
+    p.Print(Var("seen"));
+    jsprog::ExpectNode(p.Run("JsAccessorElement"), p.Js(), "6\n1\n4,4,6\n42\n43\n6,6,4\n4\n9,9,6,4 6\n7\n");
+}
