@@ -48,7 +48,7 @@ void Atan2(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
     JS_SetResult(result, RValue_Real(argc >= 2 ? std::atan2(y, x) : kNaN));
 }
 
-// The first of equal values stays (max(-0, +0) is -0); a NaN always wins.
+// A NaN always wins; +0 counts as larger than -0, as the language has it.
 template <bool Max>
 void Extreme(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
@@ -58,7 +58,8 @@ void Extreme(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
         double v = 0;
         if (!JS_ArgNumber(a, i, &v))
             return;
-        if (std::isnan(v) || (Max ? v > best : v < best))
+        const bool zeros = v == 0 && best == 0 && std::signbit(v) != std::signbit(best);
+        if (std::isnan(v) || (Max ? v > best : v < best) || (zeros && std::signbit(v) != Max))
             best = v;
     }
     JS_SetResult(result, RValue_Real(best));

@@ -51,7 +51,6 @@ TEST_F(MathNumber, ConstantsPowAndRadixTextMatchNode)
 TEST_F(MathNumber, DeviationsFromTheLanguage)
 {
     ExpectRows({
-        {"Math.max(-0,0)", "-0"}, {"Math.min(0,-0)", "0"},
         {"Math.abs()", "NaN"}, {"Math.pow(2)", "NaN"},
         {"(10).toString(37)", "throw:RangeError:Number.prototype.toString radix must be between 2 and 36 inclusive."},
         // counts the language allows up to 21 (toPrecision) or 20 only

@@ -125,4 +125,19 @@ TEST(JsObjectRulesProgram, DeleteAnswersWhatItDid)
                rows);
 }
 
+// Math.max and Math.min take +0 as larger than -0, whichever comes first.
+TEST(JsObjectRulesProgram, MaxAndMinTellTheZerosApart)
+{
+    const Value math = Global("Math"), minus0 = Num("-0"), plus0 = Num("0"), one = Num("1");
+    auto inverse = [&](const std::string& name, const Value& a, const Value& b) {
+        return Binary(one, "/", "div.v.v js", Method(math, name, {a, b}));
+    };
+    ExpectRows("JsSignedZeros", "", {
+        {{}, inverse("max", minus0, plus0), "number:Infinity"},
+        {{}, inverse("max", plus0, minus0), "number:Infinity"},
+        {{}, inverse("min", plus0, minus0), "number:-Infinity"},
+        {{}, inverse("min", minus0, plus0), "number:-Infinity"},
+    });
+}
+
 }  // namespace
