@@ -240,8 +240,9 @@ TEST_F(StopSignal, TheSameSignalAgainAtOnceIsOneRequest)
         }
         int status = 0;
         ASSERT_TRUE(WaitForEnd(&status)) << "still running after the signal";
-        if (!throughTimeout)
+        if (!throughTimeout) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        }
         EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "looping\nroom end\ngame end\n") << throughTimeout;
         EXPECT_EQ(ReadWholeFile(dir + "/save/StopLoop/log.txt"), "opened ending") << throughTimeout;
         EXPECT_TRUE(TempFolderEmpty()) << throughTimeout;
