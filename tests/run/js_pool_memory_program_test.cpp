@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -129,16 +128,6 @@ event obj_ball step 0 B_Step
 room rm
 instance rm obj_control 0 0
 )";
-
-long ResidentKb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 class JsPoolMemory : public ProgramTest {};
 

@@ -17,7 +17,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <sys/resource.h>
@@ -57,16 +56,6 @@ pid_t StartBusyLoop(int seconds)
 // fifth of what follows, against the lowest in the last fifth.
 constexpr int kWarmUpSeconds = 30;
 constexpr long kRiseKb = 4096;
-
-long ResidentKb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 struct Copy {
     std::string dir;

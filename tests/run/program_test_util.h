@@ -74,6 +74,18 @@ inline std::string WithoutErrorReports(const std::string& out)
     _exit(127);
 }
 
+/// The resident memory of a running process in kB (VmRSS), -1 when it
+/// cannot be read.
+inline long ResidentKb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
 /// The names in `folder`, hidden ones included ("." and ".." not), sorted.
 inline std::vector<std::string> FolderEntries(const std::string& folder)
 {
