@@ -136,8 +136,10 @@ TEST_F(JsPoolMemory, ObjectsFromThePoolDoNotCarryACollectedArraysRoom)
     WriteGame(jsprog::Expand(kGame));
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0)
+    if (pid == 0) {
+        SmallSanitizerQuarantine();
         ExecKinetIn(dir, {"-headless", "-game", "game.win", "-output", "out.txt"});
+    }
     // The resident memory when each line shows up in the output.
     long atFirst = -1, atSecond = -1;
     int status = 0;

@@ -95,11 +95,7 @@ TEST_F(LongRun, CopiesOfAFrameGamePlayTwoMinutesBesideLoadWithoutAFault)
         c.pid = fork();
         if (c.pid == 0) {
             setenv("KINET_LONG_RUN_SECONDS", std::to_string(kSeconds).c_str(), 1);
-            // A sanitizer's quarantine of freed memory would grow the resident
-            // size by its own 256 MB; a small one leaves the game's own growth
-            // to be seen.
-            const char* asan = std::getenv("ASAN_OPTIONS");
-            setenv("ASAN_OPTIONS", ((asan != nullptr ? std::string(asan) + ":" : "") + "quarantine_size_mb=16").c_str(), 1);
+            SmallSanitizerQuarantine();
             ExecKinetIn(c.dir, {"-headless", "-game", "game.win", "-output", "out.txt"});
         }
         ASSERT_GT(c.pid, 0);

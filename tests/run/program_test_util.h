@@ -86,6 +86,15 @@ inline long ResidentKb(pid_t pid)
     return -1;
 }
 
+/// For a child about to run kinet whose memory is measured: a sanitizer's
+/// quarantine of freed memory would grow the resident size by its own
+/// 256 MB, so a small one leaves the game's own growth to be seen.
+inline void SmallSanitizerQuarantine()
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", ((asan != nullptr ? std::string(asan) + ":" : "") + "quarantine_size_mb=16").c_str(), 1);
+}
+
 /// The names in `folder`, hidden ones included ("." and ".." not), sorted.
 inline std::vector<std::string> FolderEntries(const std::string& folder)
 {
