@@ -3,8 +3,10 @@
 machine and reports every run that crashed.
 
 Each copy is a slot that runs the games in turn, one after another, each run
-in a fresh folder of its own; the long games (the frame game and the tick
-game) play until the soak's time is up or for --run-seconds, the sample and
+in a fresh folder of its own; the long games (the frame game, the tick game,
+the JavaScript-mode game that keeps instances in arrays and objects, and the
+games of instance ids in arrays and of data structures made and destroyed)
+play until the soak's time is up or for --run-seconds, the sample and
 the platformer scenario end by themselves, so games keep starting and
 ending beside the long ones, as on a busy machine. All runs share one save
 root and one temporary root, as the games of one account do. Busy loops
@@ -13,8 +15,12 @@ root and one temporary root, as the games of one account do. Busy loops
 A run counts as a crash when it ends by a signal it was not sent, with an
 exit code its game does not end with, with a fatal signal, sanitizer or
 C library heap report on its standard error, or (a long game) without its
-closing line. The folders of crashed runs are kept under the work folder;
-the others are removed. The exit code is 1 when any run crashed.
+closing line. The resident memory of every long run is read from /proc
+every few seconds: a run of at least three minutes whose memory keeps
+rising after its first minute counts as a failure, as a crash does, and
+each game's rise per minute is reported. The folders of failed runs are
+kept under the work folder; the others are removed. The exit code is 1 when
+any run failed.
 
   scripts/run-soak.py --copies 8 --minutes 60 --load 8
   scripts/run-soak.py --build build-asan --minutes 10     # a sanitizer build
@@ -63,8 +69,45 @@ def raw_string(path, name):
     return match.group(1)
 
 
+# Memory is judged on runs at least this long, after their first minute: a
+# run whose memory in its last fifth is more than RISE_KB above its highest
+# in the first fifth after that minute, and at more than RISE_PER_MINUTE_KB
+# a minute, keeps rising.
+JUDGED_SECONDS = 180
+WARM_UP_SECONDS = 60
+RISE_KB = 2048
+RISE_PER_MINUTE_KB = 150
+SAMPLE_SECONDS = 5
+
+
+def resident_kb(pid):
+    """VmRSS of a running process in kB, or None."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except (OSError, ValueError):
+        pass
+    return None
+
+
+def memory_rise(samples):
+    """(rise in kB, kB per minute) of (seconds, kB) samples after the warm-up,
+    or None when the run is too short to tell."""
+    if not samples or samples[-1][0] < JUDGED_SECONDS:
+        return None
+    after = [s for s in samples if s[0] >= WARM_UP_SECONDS]
+    fifth = max(1, len(after) // 5)
+    first, last = after[:fifth], after[-fifth:]
+    rise = min(kb for _, kb in last) - max(kb for _, kb in first)
+    minutes = (last[0][0] - first[-1][0]) / 60.0
+    return rise, (rise / minutes if minutes > 0 else 0.0)
+
+
 class Game:
-    def __init__(self, name, source, long_run, ends_itself, exit_codes, files=None, windowed=False):
+    def __init__(self, name, source, long_run, ends_itself, exit_codes, files=None, windowed=False,
+                 closing="alarms "):
         self.name = name
         self.source = source            # package source text
         self.long_run = long_run        # plays for as long as the soak gives it
@@ -72,9 +115,11 @@ class Game:
         self.exit_codes = exit_codes    # the codes it ends with by itself
         self.files = files or {}        # name -> bytes, laid beside the package
         self.windowed = windowed
+        self.closing = closing          # the start of its closing line
         self.package = None
         self.runs = 0
         self.crashes = 0
+        self.rises = []                 # (kB per minute, minutes) of each judged run
 
 
 def games(selected, windowed):
@@ -84,6 +129,12 @@ def games(selected, windowed):
                               windowed=windowed),
         # The game of the report: it plays until it is stopped.
         "tick": lambda: Game("tick", open(os.path.join(long_run, "tick_game.kpkg")).read(), True, False, {0}),
+        "js": lambda: Game("js", open(os.path.join(long_run, "js_game.kpkg")).read(), True, True, {0},
+                           closing="closing "),
+        "ids": lambda: Game("ids", open(os.path.join(long_run, "ids_game.kpkg")).read(), True, True, {0},
+                            closing="closing "),
+        "ds": lambda: Game("ds", open(os.path.join(long_run, "ds_game.kpkg")).read(), True, True, {0},
+                           closing="closing "),
         # Headless it ends after its room's creation code; in a window it
         # plays until it is stopped.
         "sample": lambda: Game("sample", open(os.path.join(ROOT, "sample", "sample.kpkg")).read(), False,
@@ -152,8 +203,9 @@ class Soak:
             process = subprocess.Popen(command, cwd=folder, env=self.environment(game, seconds), stdout=out, stderr=err,
                                        stdin=subprocess.DEVNULL)
             sent = None
+            samples = []
             try:
-                code = process.wait(timeout=limit)
+                code = self.wait_sampling(process, started, limit, samples if game.long_run else None)
             except subprocess.TimeoutExpired:
                 sent = signal.SIGTERM
                 process.send_signal(sent)
@@ -164,7 +216,15 @@ class Soak:
                     process.kill()
                     code = process.wait()
         problem = self.judge(game, folder, code, sent)
+        rise = memory_rise(samples)
+        if rise is not None:
+            with open(os.path.join(folder, "memory.txt"), "w") as f:
+                f.writelines("%d %d\n" % s for s in samples)
+            if not problem and rise[0] > RISE_KB and rise[1] > RISE_PER_MINUTE_KB:
+                problem = "memory kept rising: %d kB after its first minute, %.0f kB a minute" % rise
         with self.lock:
+            if rise is not None:
+                game.rises.append((rise[1], samples[-1][0] / 60.0))
             game.runs += 1
             if problem:
                 game.crashes += 1
@@ -173,6 +233,23 @@ class Soak:
         if not problem:
             shutil.rmtree(folder, ignore_errors=True)
         return True
+
+    @staticmethod
+    def wait_sampling(process, started, limit, samples):
+        """process.wait(timeout=limit), appending (seconds, kB) to samples
+        every few seconds meanwhile when samples is a list."""
+        if samples is None:
+            return process.wait(timeout=limit)
+        end = started + limit
+        while True:
+            try:
+                return process.wait(timeout=max(0.0, min(SAMPLE_SECONDS, end - time.monotonic())))
+            except subprocess.TimeoutExpired:
+                if time.monotonic() >= end:
+                    raise
+            kb = resident_kb(process.pid)
+            if kb is not None:
+                samples.append((time.monotonic() - started, kb))
 
     def judge(self, game, folder, code, sent):
         err = open(os.path.join(folder, "stderr.txt"), "rb").read().decode("utf-8", "replace")
@@ -195,7 +272,7 @@ class Soak:
         if game.long_run:
             path = os.path.join(folder, "out.txt")
             out = open(path, "rb").read().decode("utf-8", "replace") if os.path.exists(path) else ""
-            if game.ends_itself and "alarms " not in out:
+            if game.ends_itself and game.closing not in out:
                 return "no closing line in its output"
             if "frame " not in out:
                 return "no frame line in its output"
@@ -246,7 +323,7 @@ def main():
     parser.add_argument("--load", type=int, default=os.cpu_count(), help="busy loops beside the games (one per core)")
     parser.add_argument("--load-nice", type=int, default=0,
                         help="nice value of the busy loops (0: they compete with the games as other programs do)")
-    parser.add_argument("--games", default="frame,tick,sample,platformer", help="games to run in turn")
+    parser.add_argument("--games", default="frame,tick,js,ids,ds,sample,platformer", help="games to run in turn")
     parser.add_argument("--run-seconds", type=int, default=600, help="longest single run of a long game (600)")
     parser.add_argument("--window", action="store_true", help="the sample and the frame game in Xvfb windows")
     parser.add_argument("--work", help="work folder (a new one under /tmp); crashed runs are kept there")
@@ -292,13 +369,19 @@ def main():
     total = sum(g.runs for g in game_list)
     crashed = sum(g.crashes for g in game_list)
     for game in game_list:
-        print("  %-10s runs %4d  crashes %d" % (game.name, game.runs, game.crashes))
+        line = "  %-10s runs %4d  crashes %d" % (game.name, game.runs, game.crashes)
+        if game.rises:
+            minutes = sum(m for _, m in game.rises)
+            line += "  memory rise %.0f kB a minute over %.0f judged minutes (highest %.0f)" % (
+                sum(r * m for r, m in game.rises) / minutes, minutes, max(r for r, _ in game.rises))
+        print(line)
     if soak.loads:
         print("load average (1 min): min %.1f, mean %.1f, max %.1f" %
               (min(soak.loads), sum(soak.loads) / len(soak.loads), max(soak.loads)))
     for line in soak.crashes:
         print("  " + line)
-    print("soak: %d copies, %g minutes, %d runs, %d crashes" % (args.copies, args.minutes, total, crashed))
+    print("soak: %d copies, %g minutes, %d runs, %d crashes (memory that kept rising included)" %
+          (args.copies, args.minutes, total, crashed))
     if crashed == 0 and args.work is None:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if crashed else 0

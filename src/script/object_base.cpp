@@ -165,6 +165,19 @@ RValue* QVObjectBase::InternalSlot(int32_t i)
     return &extras->internals[i - 1];
 }
 
+void QVObjectBase::TrimRoom(int32_t keep)
+{
+    if (slotCount != 0 || m_extras == nullptr)
+        return;
+    if (m_extras->slotCapacity > keep) {
+        std::free(slots);
+        slots = nullptr;
+        m_extras->slotCapacity = 0;
+    }
+    delete m_extras->overflow;
+    m_extras->overflow = nullptr;
+}
+
 void QVObjectBase::EnsureSlots(int32_t n)
 {
     if (n <= slotCount)
@@ -264,6 +277,8 @@ QVObjectBase* ObjectSlotTable::Get(int32_t index)
 
 namespace {
 int32_t s_ceiling = INT32_MAX;
+// Slots a pooled object keeps for its next user.
+constexpr int32_t kPooledSlots = 64;
 }  // namespace
 
 void QVObjectBase_SetCeiling(int32_t ceiling) { s_ceiling = ceiling > 0 ? ceiling : INT32_MAX; }
@@ -314,7 +329,10 @@ void QVObjectBase_Free(QVObjectBase* object)
     }
     ObjectSlotTable::Remove(object);
     object->ReleaseContents();
-    object->slotCount = 0;  // capacity is kept for the next user
+    object->slotCount = 0;
+    // A few slots stay for the next user; a large array's room goes now, or
+    // in time every object the pool hands out would carry it.
+    object->TrimRoom(kPooledSlots);
     object->SetOuterScope(nullptr);
     // A named table would send the next user's slot writes to names.
     object->DropNamedTable();

@@ -82,6 +82,9 @@ public:
     void EnsureSlots(int32_t n);
     /// Releases every slot value and the overflow map; the table is cleared.
     void ReleaseContents();
+    /// Gives back the room of an emptied object's dense array past `keep`
+    /// slots, and its overflow map.
+    void TrimRoom(int32_t keep);
     void SetPtrMember(const char* name, void* pointer, int32_t flags);
     bool IsExtensible();
     /// Dense slots plus overflow entries (tests, diagnostics).

@@ -49,7 +49,10 @@ inline std::string WithoutErrorReports(const std::string& out)
 /// name, its standard output and error going to stdout.txt and stderr.txt
 /// there and its temporary, save and cache folders inside `dir`. The
 /// environment of the child is kept otherwise. Does not return.
-[[noreturn]] inline void ExecKinetIn(const std::string& dir, std::vector<const char*> args)
+/// `wrapper` (a command and its arguments, "timeout 600" say) runs kinet
+/// when given.
+[[noreturn]] inline void ExecKinetIn(const std::string& dir, std::vector<const char*> args,
+                                     std::vector<const char*> wrapper = {})
 {
     if (chdir(dir.c_str()) != 0)
         _exit(126);
@@ -61,10 +64,35 @@ inline std::string WithoutErrorReports(const std::string& out)
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     std::string program = KinetProgramPath();
-    args.insert(args.begin(), "kinet");
+    args.insert(args.begin(), wrapper.empty() ? "kinet" : program.c_str());
+    args.insert(args.begin(), wrapper.begin(), wrapper.end());
     args.push_back(nullptr);
-    execv(program.c_str(), const_cast<char* const*>(args.data()));
+    if (wrapper.empty())
+        execv(program.c_str(), const_cast<char* const*>(args.data()));
+    else
+        execvp(args[0], const_cast<char* const*>(args.data()));
     _exit(127);
+}
+
+/// The resident memory of a running process in kB (VmRSS), -1 when it
+/// cannot be read.
+inline long ResidentKb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+/// For a child about to run kinet whose memory is measured: a sanitizer's
+/// quarantine of freed memory would grow the resident size by its own
+/// 256 MB, so a small one leaves the game's own growth to be seen.
+inline void SmallSanitizerQuarantine()
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", ((asan != nullptr ? std::string(asan) + ":" : "") + "quarantine_size_mb=16").c_str(), 1);
 }
 
 /// The names in `folder`, hidden ones included ("." and ".." not), sorted.

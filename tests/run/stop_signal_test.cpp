@@ -1,7 +1,9 @@
 // Stopping a game from outside: SIGTERM, SIGINT or SIGHUP ends a game stuck
 // in a script loop, running its room end and game end events and removing
 // its temporary folder (a SIGHUP ignored at the start stays ignored); a
-// second signal ends a game whose end events hang, and
+// second signal ends a game whose end events hang, while the same signal
+// again at once (one request sent to the process and then to its group)
+// leaves the orderly end whole, and
 // one that comes while shaders translate ends the load at once, before any
 // game code. A crash signal is told apart from a refused package on stderr.
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 
 #include "graphics/hostile_shaders.h"
 #include "program_test_util.h"
+#include "script_lines.h"
 
 namespace {
 
@@ -43,6 +46,25 @@ std::string LoopGame(bool gameEndSpins)
         "event obj_l other 3 L_GameEnd\n"
         "room rm_a\n"
         "instance rm_a obj_l 0 0\n";
+    return text;
+}
+
+// LoopGame with a file it leaves open: its create event writes "opened",
+// its game end event writes "ending", spins for 200 ms (an end that takes a
+// moment, in which a repeated signal lands) and prints "game end".
+std::string OpenFileGame()
+{
+    using namespace script_lines;
+    std::string text = LoopGame(false);
+    const std::string gameEnd = "    push.s \"game end\"\n";
+    text.replace(text.find(gameEnd), 0,
+                 Do("file_text_write_string", {"self.f", "\"ending\""}) + Store("self.t", "get_timer") +
+                     "wait:\n" + Call("get_timer") + "    push.v self.t\n    sub.v.v\n    push.i 200000\n    conv.i.v\n"
+                     "    set.v.v lt\n    bt wait\n");
+    const std::string create = Store("self.f", "file_text_open_write", {"\"log.txt\""}) +
+                               Do("file_text_write_string", {"self.f", "\"opened \""});
+    text.replace(text.find("code L_Step\n"), 0, "code L_Create\n" + create + "    exit.i\nend\n");
+    text.replace(text.find("event obj_l step"), 0, "event obj_l create 0 L_Create\n");
     return text;
 }
 
@@ -188,6 +210,59 @@ TEST_F(StopSignal, SecondSignalEndsAGameWhoseEndEventHangs)
     kill(pid, SIGINT);
     ASSERT_TRUE(WaitForEnd(&status)) << "still running after the second signal";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(TempFolderEmpty());
+}
+
+// One request sent twice a few milliseconds apart, and GNU timeout's
+// request sent to the game and then to its whole process group: the end
+// runs whole, with its events, its open file and its output.
+TEST_F(StopSignal, TheSameSignalAgainAtOnceIsOneRequest)
+{
+    for (bool throughTimeout : {false, true}) {
+        WriteGame(OpenFileGame());
+        unlink((dir + "/out.txt").c_str());
+        unlink((dir + "/save/StopLoop/log.txt").c_str());
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // timeout passes a signal it is sent on to the game, then to
+            // the process group it made for itself and the game.
+            std::vector<const char*> wrapper;
+            if (throughTimeout)
+                wrapper = {"timeout", "600"};
+            ExecKinetIn(dir, {"-headless", "-game", "game.win", "-output", "out.txt"}, wrapper);
+        }
+        ASSERT_TRUE(WaitForOutput("looping\n")) << ReadWholeFile(dir + "/stderr.txt");
+        kill(pid, SIGTERM);
+        if (!throughTimeout) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            kill(pid, SIGTERM);
+        }
+        int status = 0;
+        ASSERT_TRUE(WaitForEnd(&status)) << "still running after the signal";
+        if (!throughTimeout) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        }
+        EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "looping\nroom end\ngame end\n") << throughTimeout;
+        EXPECT_EQ(ReadWholeFile(dir + "/save/StopLoop/log.txt"), "opened ending") << throughTimeout;
+        EXPECT_TRUE(TempFolderEmpty()) << throughTimeout;
+    }
+}
+
+// A person asking again once the end has had time to start still ends it
+// at once, with the same signal.
+TEST_F(StopSignal, TheSameSignalWellAfterTheFirstEndsAtOnce)
+{
+    Start(LoopGame(true));
+    ASSERT_TRUE(WaitForOutput("looping\n"));
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitForOutput("game end\n")) << ReadWholeFile(dir + "/out.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0);  // the game end event spins
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitForEnd(&status)) << "still running after the second signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_TRUE(TempFolderEmpty());
 }
 

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "core/process_dir.h"
@@ -21,6 +22,21 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void (*s_stop)() = nullptr;
 volatile sig_atomic_t s_stopSignal = 0;
+// When the first stop signal came (monotonic clock, ms). Only the stop
+// handler writes it, and the stop signals block each other while it runs.
+volatile int64_t s_stopTimeMs = 0;
+
+// The same signal again within this long of the first is the same request
+// sent twice (GNU timeout and service managers signal the process and then
+// its whole group), not a person asking to end at once.
+constexpr int64_t kRepeatWindowMs = 500;
+
+int64_t MonotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 // Shared with forked children: a child forked while the watch is on writes
 // its pid here, the stop handler sets `stopped`; each side then looks at the
@@ -113,6 +129,8 @@ void InstallCrashHandler(void (*handler)(int))
 void OnStop(int sig)
 {
     if (s_stopSignal != 0) {
+        if (sig == s_stopSignal && MonotonicMs() - s_stopTimeMs < kRepeatWindowMs)
+            return;
         // The orderly stop did not finish: end now, by this signal.
         TempDirectory_RemoveNow();
         signal(sig, SIG_DFL);
@@ -120,6 +138,7 @@ void OnStop(int sig)
         return;
     }
     s_stopSignal = sig;
+    s_stopTimeMs = MonotonicMs();
     if (s_stop != nullptr)
         s_stop();
     EndWatchedFork();

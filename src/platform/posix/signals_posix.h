@@ -12,7 +12,9 @@ void Signals_InstallHeadlessCrashHandlers();
 void Signals_InstallCrashCleanUp();
 /// The first SIGINT, SIGTERM or SIGHUP calls `stop` (which must be async-signal-safe);
 /// a second one removes the temporary folder and ends the process at once,
-/// killed by that signal.
+/// killed by that signal, unless it is the first signal again within half a
+/// second (one request sent to the process and then to its group), which is
+/// ignored.
 void Signals_InstallStopHandlers(void (*stop)());
 /// A write past the file-size limit (RLIMIT_FSIZE) fails with EFBIG, as a
 /// write to a full disk fails, instead of killing the process by SIGXFSZ.
