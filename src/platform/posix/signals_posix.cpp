@@ -2,16 +2,16 @@
 // _exit(2) only.
 #include "platform/posix/signals_posix.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cerrno>
+#include <ctime>
 #include <initializer_list>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "core/process_dir.h"
