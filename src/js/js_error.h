@@ -20,6 +20,7 @@ void JS_CreateErrorWithText(const char* kind, const char* message, RValue* out);
 QVObjectBase* JS_ErrorPrototype(const char* kind);
 void JS_Error_prototype_toString(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 /// The text Error.prototype.toString gives an error object, read from its
-/// own and inherited members without calling script code ("" for any other
-/// value): a game outside JavaScript mode has no library to call.
+/// own and inherited members as that method reads them ("" for any other
+/// value, or when a read throws); it needs no library function, so a game
+/// outside JavaScript mode can use it.
 std::string JS_ErrorObjectText(const RValue& value);

@@ -460,7 +460,7 @@ bool CanPutOf(QVObjectBase* object, const Name& n)
         GetOwnOf(object, &own, n);
         // an element holding undefined is a hole of a dense store, not a
         // property that decides
-        bool present = RValue_Kind(own) != VALUE_UNSET && RValue_Kind(own) != VALUE_UNDEFINED;
+        bool present = SlotIsSet(&own);
         bool writable = (own.flags & JS_WRITABLE) != 0;
         JS_Release(&own);
         if (present)

@@ -7,19 +7,14 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-namespace {
+#include "core/process_dir.h"
 
-bool IsFile(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
+namespace {
 
 bool InSearchFolders(const char* name)
 {
@@ -34,7 +29,7 @@ bool InSearchFolders(const char* name)
         *info = size;
         if (dlinfo(self, RTLD_DI_SERINFO, info) == 0)
             for (unsigned i = 0; i < info->dls_cnt && !found; ++i)
-                found = IsFile(std::string(info->dls_serpath[i].dls_name) + "/" + name);
+                found = File_Exists((std::string(info->dls_serpath[i].dls_name) + "/" + name).c_str());
     }
     dlclose(self);
     return found;
@@ -73,7 +68,7 @@ bool InLoaderCache(const char* name)
 #endif
         std::memcpy(&key, cache.data() + at + 4, sizeof key);
         std::memcpy(&value, cache.data() + at + 8, sizeof value);
-        if (text(key) == name && IsFile(text(value)))
+        if (text(key) == name && File_Exists(text(value).c_str()))
             return true;
     }
     return false;
