@@ -72,14 +72,15 @@ TEST_F(InstanceResultsGame, ReparentingMovesTheInstancesToTheNewAncestors)
 {
     // Child starts under Parent and is moved under Other: its instance counts
     // for Other and no longer for Parent (whose list would otherwise keep it
-    // after it is deleted), and back under Parent the other way round.
+    // after it is deleted), back under Parent the other way round, and with
+    // no parent at all under neither.
     const std::string counts = ShowCall("instance_number", {"0"}) + ShowCall("instance_number", {"2"});
     const std::string body = Store("global.c", "instance_create", {"0", "0", "1"}) + counts +
                              Do("object_set_parent", {"1", "2"}) + counts + ShowCall("instance_find", {"2", "0"}) +
-                             Do("object_set_parent", {"1", "0"}) + counts;
+                             Do("object_set_parent", {"1", "0"}) + counts + Do("object_set_parent", {"1", "-1"}) + counts;
     WriteGame(script_lines::RoomCodeGame("Reparent", body) + "object Parent\nobject Child parent=Parent\nobject Other\n");
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
-    EXPECT_EQ(out, "1\n0\n0\n1\n100001\n1\n0\n");
+    EXPECT_EQ(out, "1\n0\n0\n1\n100001\n1\n0\n0\n0\n");
 }
 
 }  // namespace

@@ -84,21 +84,19 @@ BUILTIN(F_ObjectSetParent)
     CObject* o = Object_Lookup(index);
     if (o == nullptr || parent == index)
         return;
-    if (parent < 0) {
-        o->parentIndex = -1;
-        Object_HandlersChanged();
-        return;
+    CObject* p = nullptr;  // a negative parent: none
+    if (parent >= 0) {
+        p = Object_Lookup(parent);
+        if (p == nullptr) {
+            Error_Report("Setting a non-existing parent.", false);
+            return;
+        }
+        if (p->HasAncestor(index)) {
+            Error_Report("Creating a cycle in the parent relation.", false);
+            return;
+        }
     }
-    CObject* p = Object_Lookup(parent);
-    if (p == nullptr) {
-        Error_Report("Setting a non-existing parent.", false);
-        return;
-    }
-    if (p->HasAncestor(index)) {
-        Error_Report("Creating a cycle in the parent relation.", false);
-        return;
-    }
-    o->parentIndex = parent;
+    o->parentIndex = p != nullptr ? parent : -1;
     o->Reparent(p);
     Object_HandlersChanged();
     ObjectLists_Build(g_CollisionTreeOption);
