@@ -59,8 +59,12 @@ std::vector<CInstance*> Collect(Keep keep)
 const std::vector<CInstance*>& Activation_Queue() { return Queue().order; }
 void Activation_ClearQueue()
 {
-    Queue().order.clear();
-    Queue().queued.clear();
+    ActivationQueue& q = Queue();
+    q.order.clear();
+    q.queued.clear();
+    // applied: the instances activated off their lists are back on them
+    q.offLists.clear();
+    q.off.clear();
 }
 
 void Activation_Forget(const CInstance* instance)
@@ -84,10 +88,6 @@ void Instance_Activate(CInstance* instance)
     uint32_t listed = 0;
     if (instance->deactivated && instance->i_object != nullptr &&
         instance->i_object->instances.SlotOf(instance, &listed) == SIZE_MAX) {
-        if (q.order.empty()) {  // the ones kept are back on their lists
-            q.offLists.clear();
-            q.off.clear();
-        }
         if (q.off.insert(instance->id).second)
             q.offLists.push_back(instance->id);
     }
@@ -112,11 +112,6 @@ std::vector<CInstance*> Activation_OffListsOf(int32_t target)
     ActivationQueue& q = Queue();
     if (q.offLists.empty())
         return out;
-    if (q.order.empty()) {  // applied since: back on their lists
-        q.offLists.clear();
-        q.off.clear();
-        return out;
-    }
     uint32_t listed = 0;
     for (int32_t id : q.offLists) {
         CInstance* at = Instance_Find(id);
