@@ -17,10 +17,10 @@ exit code its game does not end with, with a fatal signal, sanitizer or
 C library heap report on its standard error, or (a long game) without its
 closing line. The resident memory of every long run is read from /proc
 every few seconds: a run of at least three minutes whose memory keeps
-rising after its first minute counts as a failure, as a crash does, and
-each game's rise per minute is reported. The folders of failed runs are
-kept under the work folder; the others are removed. The exit code is 1 when
-any run failed.
+rising after its first minute, by 150 kB a minute or more, counts as a
+failure, as a crash does, and each game's rise per minute is reported. The
+folders of failed runs are kept under the work folder; the others are
+removed. The exit code is 1 when any run failed.
 
   scripts/run-soak.py --copies 8 --minutes 60 --load 8
   scripts/run-soak.py --build build-asan --minutes 10     # a sanitizer build
@@ -70,12 +70,12 @@ def raw_string(path, name):
 
 
 # Memory is judged on runs at least this long, after their first minute: a
-# run whose memory in its last fifth is more than RISE_KB above its highest
-# in the first fifth after that minute, and at more than RISE_PER_MINUTE_KB
-# a minute, keeps rising.
+# run keeps rising when its memory rises by RISE_PER_MINUTE_KB a minute or
+# more (the median of its last fifth against the median of its first fifth
+# after that minute) and its last fifth lies wholly above its first, so that
+# noise alone never fails a run.
 JUDGED_SECONDS = 180
 WARM_UP_SECONDS = 60
-RISE_KB = 2048
 RISE_PER_MINUTE_KB = 150
 SAMPLE_SECONDS = 5
 
@@ -92,17 +92,37 @@ def resident_kb(pid):
     return None
 
 
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2.0
+
+
 def memory_rise(samples):
-    """(rise in kB, kB per minute) of (seconds, kB) samples after the warm-up,
-    or None when the run is too short to tell."""
+    """(rise in kB, kB per minute, whether the last fifth lies wholly above
+    the first) of (seconds, kB) samples after the warm-up, or None when the
+    run is too short to tell."""
     if not samples or samples[-1][0] < JUDGED_SECONDS:
         return None
     after = [s for s in samples if s[0] >= WARM_UP_SECONDS]
     fifth = max(1, len(after) // 5)
     first, last = after[:fifth], after[-fifth:]
-    rise = min(kb for _, kb in last) - max(kb for _, kb in first)
-    minutes = (last[0][0] - first[-1][0]) / 60.0
-    return rise, (rise / minutes if minutes > 0 else 0.0)
+    rise = median(kb for _, kb in last) - median(kb for _, kb in first)
+    minutes = (median(t for t, _ in last) - median(t for t, _ in first)) / 60.0
+    above = min(kb for _, kb in last) > max(kb for _, kb in first)
+    return rise, (rise / minutes if minutes > 0 else 0.0), above
+
+
+def kept_rising(rise):
+    """The judgement of a memory_rise result: a text saying how memory kept
+    rising, or None. The rate is judged to the whole kB a minute it is
+    reported in."""
+    if rise is None:
+        return None
+    kb, per_minute, above = rise
+    if above and round(per_minute) >= RISE_PER_MINUTE_KB:
+        return "memory kept rising: %d kB after its first minute, %.0f kB a minute" % (kb, per_minute)
+    return None
 
 
 class Game:
@@ -220,8 +240,7 @@ class Soak:
         if rise is not None:
             with open(os.path.join(folder, "memory.txt"), "w") as f:
                 f.writelines("%d %d\n" % s for s in samples)
-            if not problem and rise[0] > RISE_KB and rise[1] > RISE_PER_MINUTE_KB:
-                problem = "memory kept rising: %d kB after its first minute, %.0f kB a minute" % rise
+            problem = problem or kept_rising(rise)
         with self.lock:
             if rise is not None:
                 game.rises.append((rise[1], samples[-1][0] / 60.0))
