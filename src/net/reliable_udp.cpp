@@ -31,7 +31,6 @@ struct Resend {
     uint32_t sequence;
     std::unique_ptr<IBuffer> packet;
     int64_t lastSend;
-    int32_t sends;
 };
 
 // Where packets go: socket index, address and port. Each destination keeps
@@ -146,7 +145,7 @@ int32_t SendKept(uint32_t kind, int32_t socketIndex, const char* address, int32_
     uint32_t sequence = s_sequence++;
     std::unique_ptr<IBuffer> packet = MakePacket(kind, sequence, bytes, length);
     int32_t r = SendRaw(socketIndex, address, port, *packet);
-    Keep(Destination{socketIndex, address, port}, Resend{sequence, std::move(packet), g_RelyHooks.now(), 1});
+    Keep(Destination{socketIndex, address, port}, Resend{sequence, std::move(packet), g_RelyHooks.now()});
     return r;
 }
 
@@ -278,23 +277,15 @@ void Rely_Tick()
         if (now - p.lastAck > RELY_ACK_TIME)
             FlushAcks(p);
     // One resend a frame for each destination whose oldest packet is due.
-    for (auto at = s_resends.begin(); at != s_resends.end();) {
-        auto next = std::next(at);
-        std::list<Resend>& packets = at->second.packets;
+    for (auto& [to, waiting] : s_resends) {
+        std::list<Resend>& packets = waiting.packets;
         Resend& oldest = packets.front();
         if (now - oldest.lastSend > RELY_RESEND_TIME) {
-            // A packet nobody acknowledges is given up after a bounded number of sends.
-            if (oldest.sends >= RELY_MAX_SENDS) {
-                DropOldest(at);
-            } else {
-                const auto& [socket, address, port] = at->first;
-                SendRaw(socket, address, port, *oldest.packet);
-                oldest.lastSend = now;
-                ++oldest.sends;
-                packets.splice(packets.end(), packets, packets.begin());
-            }
+            const auto& [socket, address, port] = to;
+            SendRaw(socket, address, port, *oldest.packet);
+            oldest.lastSend = now;
+            packets.splice(packets.end(), packets, packets.begin());
         }
-        at = next;
     }
 }
 

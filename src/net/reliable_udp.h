@@ -9,14 +9,14 @@
 
 #include "core/clock.h"
 
-/// Resend and acknowledgement times (microseconds), sends per packet, the
-/// most peers remembered at once (the one heard from longest ago is
-/// forgotten first), and the most packets kept for one destination and
-/// bytes kept for all (past them the oldest packet of the destination
-/// holding most is given up).
+/// Resend and acknowledgement times (microseconds), the most peers
+/// remembered at once (the one heard from longest ago is forgotten first),
+/// and the most packets kept for one destination and bytes kept for all
+/// (past them the oldest packet of the destination holding most is given
+/// up). A packet within them is resent until acknowledged or its socket is
+/// closed.
 constexpr int64_t RELY_RESEND_TIME = 3000000;
 constexpr int64_t RELY_ACK_TIME = 1000000;
-constexpr int32_t RELY_MAX_SENDS = 10;
 constexpr int32_t RELY_MAX_PEERS = 256;
 constexpr int32_t RELY_MAX_PENDING_PER_PEER = 4096;
 constexpr int64_t RELY_MAX_PENDING_BYTES = 16 << 20;

@@ -1,8 +1,9 @@
 // Reliable UDP against a Python peer that computes the checksum itself:
-// resends while unacknowledged (one per frame, every 3 s, a bounded number
-// of times), acknowledgements a second later, duplicates, damaged, short and
-// unknown datagrams dropped, acknowledgements acknowledged and kept in turn,
-// packets kept and peers bounded in number and freed with their socket.
+// resends while unacknowledged (one per frame, every 3 s, until acknowledged
+// or the socket is closed), acknowledgements a second later, duplicates,
+// damaged, short and unknown datagrams dropped, acknowledgements acknowledged
+// and kept in turn, packets kept and peers bounded in number and freed with
+// their socket.
 #include "net_test_support.h"
 
 using namespace net_test;
@@ -125,14 +126,20 @@ print(rely_check(d), kind, list(struct.unpack('<%dI' % ((len(d) - 12) // 4), d[1
     EXPECT_EQ(Rely_PendingCount(), 1);  // the acknowledgement, until the peer acknowledges it
 }
 
-TEST_F(ReliableTest, ResendsStopAfterABoundedNumberOfSends)
+// A packet nobody acknowledges is sent every 3 s for as long as its socket
+// is open, and given back when the socket is closed.
+TEST_F(ReliableTest, ResendsGoOnUntilTheSocketIsClosed)
 {
     int32_t buffer = BufferOf("x");
     Call("network_send_udp", {Num(socket), Str("127.0.0.1"), Num(FreePort(SOCK_DGRAM)), Num(buffer), Num(1)});
-    for (int i = 0; i < RELY_MAX_SENDS + 2 && Rely_PendingCount() > 0; ++i)
-        Step(RELY_RESEND_TIME + 1);
+    for (int i = 0; i < 40; ++i) {
+        Step(RELY_RESEND_TIME / 2);
+        Step(RELY_RESEND_TIME / 2 + 1);
+    }
+    EXPECT_EQ(Rely_SentCount(), 41);
+    EXPECT_EQ(Rely_PendingCount(), 1);
+    Call("network_destroy", {Num(socket)});
     EXPECT_EQ(Rely_PendingCount(), 0);
-    EXPECT_EQ(Rely_SentCount(), RELY_MAX_SENDS);
 }
 
 // The acknowledgement comes from the peer's dotted address: it releases a
