@@ -80,7 +80,10 @@ public:
     /// Removes the oldest processed buffer; 0 when none.
     virtual uint32_t Unqueue(uint32_t source) = 0;
 
-    virtual void SetListener(const float position[3], const float velocity[3], const float orientation[6]) = 0;
+    virtual void SetListenerPosition(const float position[3]) = 0;
+    virtual void SetListenerVelocity(const float velocity[3]) = 0;
+    /// Look-at x, y, z, then up x, y, z.
+    virtual void SetListenerOrientation(const float orientation[6]) = 0;
     virtual void SetListenerGain(float gain) = 0;
     /// 0 none, 1 inverse, 2 inverse clamped, 3 linear, 4 linear clamped,
     /// 5 exponent, 6 exponent clamped.

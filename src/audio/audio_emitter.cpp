@@ -61,9 +61,16 @@ void CAudioListener::Apply() const
     IAudioDevice* d = Audio_Device();
     if (d == nullptr)
         return;
-    d->SetListener(position, velocity, orientation);
+    // Each setting is checked on its own, so the log names the one refused.
+    d->SetListenerPosition(position);
     if (int32_t e = d->TakeError())
         Audio_Log("Error setting listener position %d\n", e);
+    d->SetListenerVelocity(velocity);
+    if (int32_t e = d->TakeError())
+        Audio_Log("Error setting listener velocity %d\n", e);
+    d->SetListenerOrientation(orientation);
+    if (int32_t e = d->TakeError())
+        Audio_Log("Error setting listener orientation %d\n", e);
 }
 
 CAudioListener* Audio_Listener() { return s_listener.get(); }

@@ -39,8 +39,8 @@ bool ReadAGRP(const PackageChunk& chunk, std::string* error)
     return AudioGroup_Load(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, error);
 }
 
-// The device is opened when the game is prepared; without "-noaudio" a run
-// whose device cannot be opened plays nothing.
+// The device is opened when the game is prepared, unless "-noaudio" was
+// given; a maker that opens none leaves the engine without a device.
 bool StepSoundPrepare()
 {
     g_AudioHostHooks.refresh(Audio_Host());

@@ -49,6 +49,16 @@ int32_t ReleaseBufferSound(uint32_t alBuffer)
     return -1;
 }
 
+// The queue's voice while it is still the queue's. Once the queued buffers
+// have played, the allocator may give that voice and its source to another
+// sound; the queue then has no voice and must not touch that sound's.
+CAudioVoice* QueueVoice(CAudioSound* queue, int32_t queueId)
+{
+    if (queue->queueVoice != nullptr && queue->queueVoice->soundId != queueId)
+        queue->queueVoice = nullptr;
+    return queue->queueVoice;
+}
+
 template <class T>
 size_t FreeSlot(std::vector<T*>& list, size_t grow)
 {
@@ -185,7 +195,7 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t bufferId, int32_t offset, int3
         return -1;
     }
     IAudioDevice* d = Audio_Device();
-    if (q->queueVoice == nullptr) {
+    if (QueueVoice(q, queueId) == nullptr) {
         CAudioVoice* v = Audio_AllocVoice(queueId, 10);
         if (v == nullptr) {
             Audio_FreeBufferSound(soundId);
@@ -242,7 +252,7 @@ int32_t Audio_FreePlayQueue(int32_t queueId)
     if (!Audio_IsQueueId(queueId) || slot >= static_cast<int32_t>(list.size()) || list[slot] == nullptr)
         return 0;
     CAudioSound* q = list[slot];
-    if (CAudioVoice* v = q->queueVoice) {
+    if (CAudioVoice* v = QueueVoice(q, queueId)) {
         IAudioDevice* d = Audio_Device();
         uint32_t src = v->Source();
         d->Play(src);

@@ -3,6 +3,7 @@
 // testing for "-headless" themselves.
 #include "run/platform_backend.h"
 
+#include "audio/audio_host.h"
 #include "core/hook_table.h"
 #include "core/message_box.h"
 #include "graphics/display.h"
@@ -50,6 +51,16 @@ void DesktopFailure(const char* text)
         MessageBoxNull_Show(text, nullptr);
 }
 
+// A machine with no sound device plays on the silent device, as a headless
+// run does, so every audio call answers as it would with sound.
+std::unique_ptr<IAudioDevice> DesktopAudioDevice()
+{
+    if (std::unique_ptr<IAudioDevice> device = AudioOpenAL_Create())
+        return device;
+    Audio_Log("No audio device could be opened: sound goes to the silent device\n");
+    return AudioNull_Create();
+}
+
 bool DesktopChoosePackage(std::string* path, std::string* message)
 {
     std::string chosen;
@@ -90,7 +101,7 @@ const PlatformBackend kDesktop = {
     .showSplash = DesktopSplash,
     .showFailure = DesktopFailure,
     .choosePackage = DesktopChoosePackage,
-    .createAudioDevice = AudioOpenAL_Create,
+    .createAudioDevice = DesktopAudioDevice,
 };
 
 const PlatformBackend kHeadless = {

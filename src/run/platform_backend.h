@@ -27,7 +27,8 @@ struct PlatformBackend {
     /// Lets the user pick a game package when none was given: true with an
     /// absolute `path`, false with the `message` to show.
     bool (*choosePackage)(std::string* path, std::string* message);
-    /// Opens the audio device: OpenAL (desktop) or the null device.
+    /// Opens the audio device: OpenAL (desktop, falling back to the null
+    /// device when no sound device opens) or the null device.
     std::unique_ptr<IAudioDevice> (*createAudioDevice)();
 };
 

@@ -189,11 +189,12 @@ protected:
     }
     /// The same run with a window on the off-screen video driver (and the
     /// null audio driver), for games that need a device; `options` go to
-    /// the program.
-    int RunWindowed(const std::string& options = "")
+    /// the program, and `env` (assignments) comes after the defaults, so
+    /// it may change them.
+    int RunWindowed(const std::string& options = "", const std::string& env = "")
     {
         std::string cmd = "cd '" + dir + "' && rm -f out.txt && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "
-                          "ASAN_OPTIONS=detect_leaks=0 TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir +
+                          "ASAN_OPTIONS=detect_leaks=0 " + env + " TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir +
                           "/save' timeout -k 5 60 '" + KinetProgramPath() +
                           "' -game game.win -output out.txt " + options + " >stdout.txt 2>stderr.txt";
         int status = std::system(cmd.c_str());

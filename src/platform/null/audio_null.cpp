@@ -296,7 +296,9 @@ public:
         return v;
     }
 
-    void SetListener(const float*, const float*, const float*) override {}
+    void SetListenerPosition(const float*) override {}
+    void SetListenerVelocity(const float*) override {}
+    void SetListenerOrientation(const float*) override {}
     void SetListenerGain(float) override {}
     void SetDistanceModel(int32_t) override {}
     int32_t TakeError() override

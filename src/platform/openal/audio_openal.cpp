@@ -230,12 +230,15 @@ public:
         return b;
     }
 
-    void SetListener(const float position[3], const float velocity[3], const float orientation[6]) override
+    void SetListenerPosition(const float position[3]) override
     {
         s_al.alListener3f(AL_POSITION, position[0], position[1], position[2]);
-        s_al.alListener3f(AL_VELOCITY, velocity[0], velocity[1], velocity[2]);
-        s_al.alListenerfv(AL_ORIENTATION, orientation);
     }
+    void SetListenerVelocity(const float velocity[3]) override
+    {
+        s_al.alListener3f(AL_VELOCITY, velocity[0], velocity[1], velocity[2]);
+    }
+    void SetListenerOrientation(const float orientation[6]) override { s_al.alListenerfv(AL_ORIENTATION, orientation); }
     void SetListenerGain(float gain) override { s_al.alListenerf(AL_GAIN, gain); }
     void SetDistanceModel(int32_t model) override
     {

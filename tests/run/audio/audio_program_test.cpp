@@ -109,4 +109,33 @@ TEST_F(AudioProgram, SoundExistsAsksTheNewAudioSystem)
     EXPECT_EQ(out.substr(out.size() - shown.size()), shown) << out;
 }
 
+// A window run on a machine where no sound device opens plays on the
+// silent device, as a headless run does: every call answers the same, and
+// the trace says so once.
+TEST_F(AudioProgram, MachineWithoutSoundAnswersAsWithADevice)
+{
+    using namespace script_lines;
+    std::ofstream(dir + "/music.ogg") << "streamed later";
+    WriteGame(std::string("header project=NoDevice version=15 major=2 order=rm_a\noption flags=4\ncode RoomCode\n") +
+              ShowCall("audio_system") + ShowCall("audio_create_stream", {"\"music.ogg\""}) +
+              Store("self.b", "buffer_create", {"4000", "0", "1"}) +
+              Store("self.s", "audio_create_buffer_sound", {"self.b", "4", "44100", "0", "0", "0"}) + ShowVar("self.s") +
+              Store("self.v", "audio_play_sound", {"self.s", "1", "0"}) + ShowVar("self.v") +
+              ShowCall("audio_is_playing", {"self.v"}) + Store("self.e", "audio_emitter_create") +
+              ShowCall("audio_play_sound_on", {"self.e", "self.s", "0", "1"}) +
+              Store("self.q", "audio_create_play_queue", {"4", "44100", "0"}) + ShowVar("self.q") +
+              ShowCall("audio_queue_sound", {"self.q", "self.b", "0", "0"}) + Do("game_end") +
+              "    exit.i\nend\nroom rm_a code=RoomCode\n");
+    const std::string expected = "1\n300000\n100000\n400001\n1\n400002\n200000\n400003\n";
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, expected) << "headless";
+    ASSERT_EQ(RunWindowed("-debugoutput debug.txt", "ALSOFT_DRIVERS=no_such_driver"), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, expected) << "window without a sound device";
+    const std::string debug = ReadWholeFile(dir + "/debug.txt");
+    const std::string said = "No audio device could be opened: sound goes to the silent device\n";
+    const size_t at = debug.find(said);
+    EXPECT_NE(at, std::string::npos) << debug;
+    EXPECT_EQ(debug.find(said, at + 1), std::string::npos) << "said more than once:\n" << debug;
+}
+
 }  // namespace
