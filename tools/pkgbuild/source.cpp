@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "graphics/images/image_decode.h"
+#include "room_background_layers.h"
 
 namespace pkgbuild {
 
@@ -128,7 +129,8 @@ struct Parser {
     std::vector<MomentEntry> moments;
     std::vector<std::string> order;
     int orderLine = 0;
-    int pageChunkLine = 0;  // the line of a raw TPAG or TXTR chunk
+    int pageChunkLine = 0;    // the line of a raw TPAG or TXTR chunk
+    int spriteChunkLine = 0;  // the line of a raw SPRT chunk
     std::string folder;     // the source file's folder, with its slash
 
     bool Fail(const std::string& text)
@@ -645,6 +647,8 @@ struct Parser {
             return Fail("chunk needs a four-character tag");
         if (words[1] == "TPAG" || words[1] == "TXTR")
             pageChunkLine = line;
+        if (words[1] == "SPRT")
+            spriteChunkLine = line;
         std::string hex;
         for (size_t i = 2; i < words.size(); ++i)
             hex += words[i];
@@ -678,6 +682,10 @@ struct Parser {
                 return Fail(r.directive + " names unknown room '" + r.room + "'");
             if (!r.apply(static_cast<size_t>(room)))
                 return false;
+        }
+        if (spriteChunkLine > 0 && !RoomBackgrounds_Sprites(pkg).empty()) {
+            line = spriteChunkLine;
+            return Fail("a raw SPRT chunk cannot join the sprites that show room backgrounds");
         }
         for (const MomentEntry& m : moments) {
             line = m.line;
