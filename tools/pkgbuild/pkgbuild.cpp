@@ -677,10 +677,12 @@ std::vector<uint8_t> PackageBuilder::Build() const
         const Room& r = rooms[i];
         PutU32(w.out, roomTable + 4 * i, static_cast<uint32_t>(w.Pos()));
         // A room's backgrounds become layers where the room draws by layers.
-        const bool madeLayers = !r.layerRoom && !backgroundSprites.empty() && !r.backgrounds.empty();
-        const bool layered = r.layerRoom || madeLayers;
-        const std::vector<Layer> layers =
-            madeLayers ? RoomBackgrounds_Layers(r, backgroundSprites, objects, &nextLayerId) : r.layers;
+        std::vector<Layer> layers;
+        if (r.layerRoom)
+            layers = r.layers;
+        else if (!backgroundSprites.empty())
+            layers = RoomBackgrounds_Layers(r, backgroundSprites, objects, &nextLayerId);
+        const bool layered = r.layerRoom || !layers.empty();
         w.Text(r.name);
         w.OptText(r.caption);
         w.I32(r.width);
