@@ -131,7 +131,7 @@ struct Parser {
     int orderLine = 0;
     int pageChunkLine = 0;    // the line of a raw TPAG or TXTR chunk
     int spriteChunkLine = 0;  // the line of a raw SPRT chunk
-    std::string folder;     // the source file's folder, with its slash
+    std::string folder;       // the source file's folder, with its slash
 
     bool Fail(const std::string& text)
     {
