@@ -266,6 +266,126 @@ TEST_F(KpkgProgram, ATileSetDrawsItsImageInATilemap)
     EXPECT_EQ(Play(), "255\n65280\n16711680\n0\n65535\n0\n");
 }
 
+// A room's backgrounds in a package of the default major version, which
+// draws its rooms by layers, look as a major-1 package draws them (the
+// values below are what it shows). The image is 8 x 8, red on its left
+// half and blue on its right, in a black 64 x 64 room; where a case says so
+// the room's instance draws a white square over (0, 0) to (32, 32). Pixels
+// (2, 2), (6, 2), (10, 2), (2, 10), (12, 13) and (40, 3).
+TEST_F(KpkgProgram, RoomBackgroundsDrawInALayerRoom)
+{
+    using namespace script_lines;
+    struct Case {
+        const char* what;
+        std::string lines;
+        bool square;
+        const char* painter;  ///< the instance's object options
+        const char* want;
+    };
+    const std::string room = "roombackground rm_start bg ";
+    const Case cases[] = {
+        {"at its own place", room, false, "", "255 16711680 0 0 0 0"},
+        {"tiled across", room + "htiled=1", false, "", "255 16711680 255 0 0 255"},
+        {"tiled down from x, y", room + "vtiled=1 x=1 y=5", false, "", "255 16711680 0 255 0 0"},
+        {"tiled both ways from x, y", room + "htiled=1 vtiled=1 x=3 y=5", false, "",
+         "16711680 255 16711680 16711680 255 16711680"},
+        {"hidden", room + "htiled=1 vtiled=1 visible=0", false, "", "0 0 0 0 0 0"},
+        {"stretched to the room", room + "stretch=1", false, "", "255 255 255 255 255 16711680"},
+        {"behind the instance", room + "x=8 y=8", true, "", "16777215 16777215 16777215 16777215 16777215 0"},
+        {"behind an instance deeper than the background depth", room + "htiled=1 vtiled=1", true, " depth=20000",
+         "16777215 16777215 16777215 16777215 16777215 255"},
+        {"in front as a foreground", room + "x=8 y=8 foreground=1", true, " depth=-20000",
+         "16777215 16777215 16777215 16777215 16711680 0"},
+        {"a later slot over an earlier one", room + "htiled=1 vtiled=1\n" + room + "x=4 y=1", false, "",
+         "255 255 16711680 255 16711680 255"},
+        // The view shows 32 x 32 of the room on the whole 64 x 64 screen.
+        {"through a view", room + "htiled=1 vtiled=1 x=2\nview rm_start view=0,0,32,32 port=0,0,64,64", false, "",
+         "16711680 255 255 16711680 16711680 255"},
+    };
+    std::vector<uint32_t> rgba(8 * 8);
+    for (int i = 0; i < 8 * 8; ++i)
+        rgba[i] = i % 8 < 4 ? 0xFF0000FFu : 0xFFFF0000u;
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(Image_EncodePNG(rgba.data(), 8, 8, &png));
+    std::ofstream(dir + "/tiles.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                              static_cast<std::streamsize>(png.size()));
+    std::string shown;
+    for (const char* at : {"2 2", "6 2", "10 2", "2 10", "12 13", "40 3"}) {
+        std::string xy = at;
+        shown += ShowCall("draw_getpixel", {xy.substr(0, xy.find(' ')), xy.substr(xy.find(' ') + 1)});
+    }
+    const std::string square = Do("draw_set_colour", {"16777215"}) + Do("draw_rectangle", {"0", "0", "32", "32", "0"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string source = DrawEventGame("Backs", 2, "    push.i 0\n    pop.v.i self.frames\n", c.square ? square : "",
+                                           OnCall(2, shown + Do("game_end")), 64, 64) +
+                             "background bg image=tiles.png\n" + c.lines + "\n";
+        source.replace(source.find("object obj_painter"), 18, "object obj_painter" + std::string(c.painter));
+        if (c.lines.find("view ") != std::string::npos)
+            source.replace(source.find(" colour=0"), 9, " colour=0 flags=1");
+        BuildResult r = Build(source);
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::string want = c.want;
+        for (char& ch : want)
+            ch = ch == ' ' ? '\n' : ch;
+        std::remove((dir + "/out.txt").c_str());
+        EXPECT_EQ(Play(), want + "\n");
+    }
+    // Sprites of a raw chunk would stand beside the ones the backgrounds need.
+    BuildResult raw = Build(DrawEventGame("Backs", 2, "", "", "", 64, 64) + "background bg image=tiles.png\n" + room +
+                            "\nchunk SPRT 00000000\n");
+    EXPECT_EQ(raw.code, 1);
+    EXPECT_NE(raw.err.find("a raw SPRT chunk cannot join the sprites that show room backgrounds"), std::string::npos)
+        << raw.err;
+}
+
+// Lines that add to a room or a timeline may come before the lines that
+// declare it, as an event may come before its object: an instance (with
+// its object and creation code further down), a view, a room background and
+// a timeline's moment all take effect. A room or timeline declared nowhere
+// still stops the build with the line that named it.
+TEST_F(KpkgProgram, RoomAndTimelineNamesMayBeUsedBeforeTheirLines)
+{
+    using namespace script_lines;
+    const std::string head = "header project=Check display=\"Check\" window=64x64 speed=30\n";
+    const std::string source =
+        head +
+        "instance rm_main obj_a 0 0 code=cvl_Instance_a\n"
+        "view rm_main view=0,0,48,40\n"
+        "roombackground rm_main bg x=7 y=9\n"
+        "moment tl 1 cvl_Moment\n"
+        "code cvl_Instance_a\n" +
+        ShowVar("builtin.view_wview") + ShowVar("builtin.background_x") + ShowVar("builtin.background_y") +
+        ShowCall("timeline_size", {"0"}) + "    push.i 0\n    pop.v.i builtin.timeline_index\n" +
+        "    push.i 1\n    pop.v.i builtin.timeline_running\n    exit.i\nend\n"
+        "code cvl_Moment\n" +
+        ShowCall("timeline_name", {"0"}) + Do("game_end") + "    exit.i\nend\n"
+        "timeline tl\nbackground bg\nobject obj_a\nroom rm_main\n";
+    BuildResult r = Build(source);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Play(), "48\n7\n9\n1\ntl\n");
+
+    const RefusalCase nowhere[] = {
+        {"an instance in a room declared nowhere", head + "instance rm_x obj_a 0 0\nobject obj_a\nroom rm_main\n",
+         "kpkg: game.kpkg: line 2: instance names unknown room 'rm_x'"},
+        {"a view of a room declared nowhere", head + "view rm_x\nroom rm_main\n",
+         "kpkg: game.kpkg: line 2: view names unknown room 'rm_x'"},
+        {"a background of a room declared nowhere", head + "roombackground rm_x bg\nbackground bg\nroom rm_main\n",
+         "kpkg: game.kpkg: line 2: roombackground names unknown room 'rm_x'"},
+        {"a moment of a timeline declared nowhere", head + "moment tl_x 1 c1\ncode c1\n    exit.i\nend\nroom rm_main\n",
+         "kpkg: game.kpkg: line 2: unknown timeline 'tl_x'"},
+        {"an instance of an object declared nowhere", head + "instance rm_main obj_x 0 0\nroom rm_main\n",
+         "kpkg: game.kpkg: line 2: instance names unknown object 'obj_x'"},
+    };
+    for (const RefusalCase& c : nowhere) {
+        SCOPED_TRACE(c.what);
+        BuildResult refused = Build(c.source);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_EQ(refused.err, c.message + "\n");
+        EXPECT_FALSE(Written());
+    }
+}
+
 // --help answers with the usage on standard output; a command line kpkg does
 // not take gets the same usage on standard error, as a fault.
 TEST_F(KpkgProgram, HelpIsAnAnswerAndAWrongCommandLineAFault)

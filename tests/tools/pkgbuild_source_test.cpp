@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "roombackground r b\nroombackground r b\nroombackground r b\n",
                                 "line 11: a room has at most 8 backgrounds"},
                       BadSource{"view_unknown_room", "view r\n", "line 1: view names unknown room 'r'"},
+                      BadSource{"moment_step_not_a_number", "timeline t\nmoment t x c\n",
+                                "line 2: moment step needs a whole number, got 'x'"},
                       BadSource{"bad_physics_circle", "object o physics_circle=big\n", "line 1: 'physics_circle' needs a number"}),
     [](const ::testing::TestParamInfo<BadSource>& i) { return std::string(i.param.name); });
 

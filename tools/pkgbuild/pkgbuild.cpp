@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base/game_header.h"
+#include "room_background_layers.h"
 #include "script/opcodes.h"
 
 namespace pkgbuild {
@@ -223,6 +224,28 @@ void WriteTileSet(Writer& w, const BackgroundDef& b)
     w.U64(0);  // frame length
     for (uint32_t cell = 0; cell < count; ++cell)
         w.U32(cell);
+}
+
+// SPRT with one sprite per background of `shown` (each with a PNG image),
+// of its name and size, its one frame the background's page entry, its
+// origin at the top left.
+void WriteBackgroundSprites(Writer& w, const std::vector<BackgroundDef>& backgrounds, const std::vector<int32_t>& shown,
+                            const std::vector<uint32_t>& pageEntries)
+{
+    size_t len = w.BeginChunk("SPRT");
+    WritePointerList(w, shown, [&](int32_t index) {
+        const BackgroundDef& b = backgrounds[static_cast<size_t>(index)];
+        const int32_t width = b.pngWidth, height = b.pngHeight;
+        w.Text(b.name);
+        // width, height, bbox left, right, bottom, top, transparent, smooth,
+        // preload, bbox mode (the full image), precise, origin x, y
+        for (int32_t v : {width, height, 0, width - 1, height - 1, 0, 0, 0, 1, 1, 0, 0, 0})
+            w.I32(v);
+        w.U32(1);  // one frame
+        w.U32(pageEntries[static_cast<size_t>(index)]);
+        w.U32(0);  // no masks
+    });
+    w.EndChunk(len);
 }
 
 void WriteHeader(Writer& w, const Header& h, size_t roomCount)
@@ -552,6 +575,9 @@ std::vector<uint8_t> PackageBuilder::Build() const
     }
 
     std::vector<uint32_t> pageEntries = WriteBackgroundPages(w, backgrounds);
+    const std::vector<int32_t> backgroundSprites = RoomBackgrounds_Sprites(*this);
+    if (!backgroundSprites.empty())
+        WriteBackgroundSprites(w, backgrounds, backgroundSprites, pageEntries);
     if (!backgrounds.empty()) {
         len = w.BeginChunk("BGND");
         size_t index = 0;
@@ -643,9 +669,20 @@ std::vector<uint8_t> PackageBuilder::Build() const
     size_t roomTable = w.Pos();
     for (size_t i = 0; i < rooms.size(); ++i)
         w.U32(0);
+    int32_t nextLayerId = 1;
+    for (const Room& r : rooms)
+        for (const Layer& l : r.layers)
+            nextLayerId = std::max(nextLayerId, l.id + 1);
     for (size_t i = 0; i < rooms.size(); ++i) {
         const Room& r = rooms[i];
         PutU32(w.out, roomTable + 4 * i, static_cast<uint32_t>(w.Pos()));
+        // A room's backgrounds become layers where the room draws by layers.
+        std::vector<Layer> layers;
+        if (r.layerRoom)
+            layers = r.layers;
+        else if (!backgroundSprites.empty())
+            layers = RoomBackgrounds_Layers(r, backgroundSprites, objects, &nextLayerId);
+        const bool layered = r.layerRoom || !layers.empty();
         w.Text(r.name);
         w.OptText(r.caption);
         w.I32(r.width);
@@ -656,20 +693,20 @@ std::vector<uint8_t> PackageBuilder::Build() const
         w.I32(1);          // show colour
         w.I32(r.creationCode);
         w.U16(r.flags);
-        w.U16(r.layerRoom ? 2 : 1);  // room format
+        w.U16(layered ? 2 : 1);  // room format
         size_t lists = w.Pos();
         for (int k = 0; k < 4; ++k)
             w.U32(0);
         w.U32(r.physics ? 1 : 0);
         size_t layerList = 0;
-        if (r.layerRoom || r.physics) {
+        if (layered || r.physics) {
             for (int k = 0; k < 4; ++k)
                 w.U32(0);  // unread
             w.F32(r.physics ? r.gravityX : 0.0f);
             w.F32(r.physics ? r.gravityY : 0.0f);
             w.F32(r.physics ? r.pixelsToMetres : 0.1f);
         }
-        if (r.layerRoom) {
+        if (layered) {
             layerList = w.Pos();
             w.U32(0);
         }
@@ -715,9 +752,9 @@ std::vector<uint8_t> PackageBuilder::Build() const
                 w.F32(0.0f);
             }
         }
-        if (r.layerRoom) {
+        if (layered) {
             PutU32(w.out, layerList, static_cast<uint32_t>(w.Pos()));
-            WriteLayers(w, r.layers);
+            WriteLayers(w, layers);
         }
     }
     w.EndChunk(len);

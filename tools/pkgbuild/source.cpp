@@ -1,7 +1,9 @@
 // Parser of the package source format described in source.h.
 #include "source.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -9,6 +11,7 @@
 #include <sstream>
 
 #include "graphics/images/image_decode.h"
+#include "room_background_layers.h"
 
 namespace pkgbuild {
 
@@ -107,10 +110,28 @@ struct Parser {
         std::string code;
     };
     std::vector<EventLine> events;
+    // A line adding to a room's lists (an instance, a view, a background),
+    // applied in line order once every line is read, so that it may come
+    // before its room: `apply` adds the entry to the room found.
+    struct RoomLine {
+        int line;
+        std::string directive, room;
+        std::function<bool(size_t room)> apply;
+    };
+    std::vector<RoomLine> roomLines;
+    // A timeline's moment, added in line order once every line is read.
+    struct MomentEntry {
+        int line;
+        std::string timeline;
+        int32_t step;
+        std::string code;
+    };
+    std::vector<MomentEntry> moments;
     std::vector<std::string> order;
     int orderLine = 0;
-    int pageChunkLine = 0;  // the line of a raw TPAG or TXTR chunk
-    std::string folder;     // the source file's folder, with its slash
+    int pageChunkLine = 0;    // the line of a raw TPAG or TXTR chunk
+    int spriteChunkLine = 0;  // the line of a raw SPRT chunk
+    std::string folder;       // the source file's folder, with its slash
 
     bool Fail(const std::string& text)
     {
@@ -270,23 +291,21 @@ struct Parser {
         return true;
     }
 
-    // A line adding to one of a room's lists of at most 8 entries: `first`
-    // words (the directive, the room, ...) then options. Fails with `usage`
-    // when words are missing, on an unknown room and on a full list.
-    template <typename Size>
-    bool RoomListLine(const std::vector<std::string>& words, size_t first, const char* usage, const char* list, Size size,
-                      std::map<std::string, std::string>* o, std::initializer_list<const char*> known, int32_t* room)
+    // The start of a line adding to one of a room's lists: `first` words
+    // (the directive, the room, ...) then options. Fails with `usage` when
+    // words are missing.
+    bool RoomListLine(const std::vector<std::string>& words, size_t first, const char* usage,
+                      std::map<std::string, std::string>* o, std::initializer_list<const char*> known)
     {
         if (words.size() < first)
             return Fail(usage);
-        if (!Options(words, first, o, known))
-            return false;
-        *room = pkg.FindRoom(words[1]);
-        if (*room < 0)
-            return Fail(words[0] + " names unknown room '" + words[1] + "'");
-        if (size(pkg.rooms[*room]) >= 8)
-            return Fail(std::string("a room has at most 8 ") + list);
-        return true;
+        return Options(words, first, o, known);
+    }
+
+    // A room holds at most 8 backgrounds and 8 views.
+    bool ListHasRoom(size_t size, const char* list)
+    {
+        return size < 8 || Fail(std::string("a room has at most 8 ") + list);
     }
 
     // background NAME [tile=0] [image=FILE.png]: a background (a tile set
@@ -339,22 +358,15 @@ struct Parser {
     bool RoomBackgroundLine(const std::vector<std::string>& words)
     {
         std::map<std::string, std::string> o;
-        int32_t room = -1;
-        if (!RoomListLine(words, 3, "roombackground needs a room and a background", "backgrounds",
-                          [](const pkgbuild::Room& r) { return r.backgrounds.size(); }, &o,
-                          {"visible", "foreground", "x", "y", "htiled", "vtiled", "stretch"}, &room))
+        if (!RoomListLine(words, 3, "roombackground needs a room and a background", &o,
+                          {"visible", "foreground", "x", "y", "htiled", "vtiled", "stretch"}))
             return false;
-        pkgbuild::RoomBackground b;
-        for (size_t i = 0; i < pkg.backgrounds.size(); ++i)
-            if (pkg.backgrounds[i].name == words[2])
-                b.index = static_cast<int32_t>(i);
-        if (b.index < 0)
-            return Fail("roombackground names unknown background '" + words[2] + "'");
         long long visible = 1, foreground = 0, x = 0, y = 0, htiled = 0, vtiled = 0, stretch = 0;
         if (!Number(o, "visible", &visible) || !Number(o, "foreground", &foreground) || !Number(o, "x", &x) ||
             !Number(o, "y", &y) || !Number(o, "htiled", &htiled) || !Number(o, "vtiled", &vtiled) ||
             !Number(o, "stretch", &stretch))
             return false;
+        pkgbuild::RoomBackground b;
         b.visible = visible != 0;
         b.foreground = foreground != 0;
         b.x = static_cast<int32_t>(x);
@@ -362,7 +374,19 @@ struct Parser {
         b.htiled = htiled != 0;
         b.vtiled = vtiled != 0;
         b.stretch = stretch != 0;
-        pkg.rooms[room].backgrounds.push_back(b);
+        const std::string background = words[2];
+        roomLines.push_back({line, words[0], words[1], [this, b, background](size_t room) mutable {
+                                 std::vector<pkgbuild::RoomBackground>& list = pkg.rooms[room].backgrounds;
+                                 if (!ListHasRoom(list.size(), "backgrounds"))
+                                     return false;
+                                 for (size_t i = 0; i < pkg.backgrounds.size(); ++i)
+                                     if (pkg.backgrounds[i].name == background)
+                                         b.index = static_cast<int32_t>(i);
+                                 if (b.index < 0)
+                                     return Fail("roombackground names unknown background '" + background + "'");
+                                 list.push_back(b);
+                                 return true;
+                             }});
         return true;
     }
 
@@ -371,9 +395,7 @@ struct Parser {
     bool ViewLine(const std::vector<std::string>& words)
     {
         std::map<std::string, std::string> o;
-        int32_t room = -1;
-        if (!RoomListLine(words, 2, "view needs a room", "views", [](const pkgbuild::Room& r) { return r.views.size(); }, &o,
-                          {"visible", "view", "port", "border", "speed", "object"}, &room))
+        if (!RoomListLine(words, 2, "view needs a room", &o, {"visible", "view", "port", "border", "speed", "object"}))
             return false;
         pkgbuild::RoomView v;
         long long visible = 1;
@@ -395,9 +417,17 @@ struct Parser {
         if (!list("view", {&v.xview, &v.yview, &v.wview, &v.hview}) || !list("port", {&v.xport, &v.yport, &v.wport, &v.hport}) ||
             !list("border", {&v.hborder, &v.vborder}) || !list("speed", {&v.hspeed, &v.vspeed}))
             return false;
-        if (o.count("object"))
-            viewObject.push_back({line, static_cast<size_t>(room), pkg.rooms[room].views.size(), o["object"]});
-        pkg.rooms[room].views.push_back(v);
+        const int at = line;
+        const std::string object = o.count("object") ? o["object"] : "";
+        roomLines.push_back({line, words[0], words[1], [this, v, at, object](size_t room) {
+                                 std::vector<pkgbuild::RoomView>& views = pkg.rooms[room].views;
+                                 if (!ListHasRoom(views.size(), "views"))
+                                     return false;
+                                 if (!object.empty())
+                                     viewObject.push_back({at, room, views.size(), object});
+                                 views.push_back(v);
+                                 return true;
+                             }});
         return true;
     }
 
@@ -418,12 +448,6 @@ struct Parser {
         std::map<std::string, std::string> o;
         if (!Options(words, 5, &o, {"id", "code"}))
             return false;
-        int32_t room = pkg.FindRoom(words[1]);
-        if (room < 0)
-            return Fail("instance names unknown room '" + words[1] + "'");
-        int32_t object = ObjectIndex(words[2]);
-        if (object < 0)
-            return Fail("instance names unknown object '" + words[2] + "'");
         char* end = nullptr;
         long x = std::strtol(words[3].c_str(), &end, 10);
         bool xOk = *end == '\0';
@@ -436,11 +460,18 @@ struct Parser {
         pkgbuild::RoomInstance ri;
         ri.x = static_cast<int32_t>(x);
         ri.y = static_cast<int32_t>(y);
-        ri.object = object;
         ri.id = static_cast<int32_t>(id);
-        pkg.AddInstance(room, ri);
-        if (o.count("code"))
-            instanceCode.push_back({line, static_cast<size_t>(room), pkg.rooms[room].instances.size() - 1, o["code"]});
+        const int at = line;
+        const std::string object = words[2], code = o.count("code") ? o["code"] : "";
+        roomLines.push_back({line, words[0], words[1], [this, ri, at, object, code](size_t room) mutable {
+                                 ri.object = ObjectIndex(object);
+                                 if (ri.object < 0)
+                                     return Fail("instance names unknown object '" + object + "'");
+                                 pkg.AddInstance(static_cast<int32_t>(room), ri);
+                                 if (!code.empty())
+                                     instanceCode.push_back({at, room, pkg.rooms[room].instances.size() - 1, code});
+                                 return true;
+                             }});
         return true;
     }
 
@@ -520,18 +551,13 @@ struct Parser {
 
     bool MomentLine(const std::vector<std::string>& words)
     {
+        long long step = 0;
         if (words.size() != 4)
             return Fail("moment needs a timeline, a step and a code");
-        for (auto& t : pkg.timelines) {
-            if (t.name != words[1])
-                continue;
-            int32_t code = pkg.FindCode(words[3]);
-            if (code < 0)
-                return Fail("unknown code '" + words[3] + "'");
-            t.moments.emplace_back(std::atoi(words[2].c_str()), code);
-            return true;
-        }
-        return Fail("unknown timeline '" + words[1] + "'");
+        if (!Int(words[2], &step) || step < INT32_MIN || step > INT32_MAX)
+            return Fail("moment step needs a whole number, got '" + words[2] + "'");
+        moments.push_back({line, words[1], static_cast<int32_t>(step), words[3]});
+        return true;
     }
 
     // event OBJECT TYPE SUB CODE: TYPE a number or a name (create, destroy,
@@ -621,6 +647,8 @@ struct Parser {
             return Fail("chunk needs a four-character tag");
         if (words[1] == "TPAG" || words[1] == "TXTR")
             pageChunkLine = line;
+        if (words[1] == "SPRT")
+            spriteChunkLine = line;
         std::string hex;
         for (size_t i = 2; i < words.size(); ++i)
             hex += words[i];
@@ -646,6 +674,31 @@ struct Parser {
                 line = pageChunkLine;
                 return Fail("a raw TPAG or TXTR chunk cannot join the texture pages of background images");
             }
+        }
+        for (const RoomLine& r : roomLines) {
+            line = r.line;
+            int32_t room = pkg.FindRoom(r.room);
+            if (room < 0)
+                return Fail(r.directive + " names unknown room '" + r.room + "'");
+            if (!r.apply(static_cast<size_t>(room)))
+                return false;
+        }
+        if (spriteChunkLine > 0 && !RoomBackgrounds_Sprites(pkg).empty()) {
+            line = spriteChunkLine;
+            return Fail("a raw SPRT chunk cannot join the sprites that show room backgrounds");
+        }
+        for (const MomentEntry& m : moments) {
+            line = m.line;
+            pkgbuild::TimelineDef* timeline = nullptr;
+            for (pkgbuild::TimelineDef& t : pkg.timelines)
+                if (t.name == m.timeline)
+                    timeline = &t;
+            if (timeline == nullptr)
+                return Fail("unknown timeline '" + m.timeline + "'");
+            int32_t code = pkg.FindCode(m.code);
+            if (code < 0)
+                return Fail("unknown code '" + m.code + "'");
+            timeline->moments.emplace_back(m.step, code);
         }
         for (const LaterName& rc : roomCode) {
             line = rc.line;

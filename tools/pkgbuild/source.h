@@ -31,6 +31,8 @@
 //            image one tile in reading order, tile 0 drawing nothing)
 //   roombackground rm_start bg_sky [visible=1] [foreground=0] [x=0] [y=0]
 //            [htiled=0] [vtiled=0] [stretch=0]
+//            (instance, view and roombackground lines may come before their
+//            room's line, and moment lines before their timeline's)
 //   extension ext_name                (starts an extension package)
 //   extfile  libname.so [kind=1] [init=fn] [final=fn]
 //   extfunction name id=N [ext=export] [args=r,s,...] [result=r|s]
