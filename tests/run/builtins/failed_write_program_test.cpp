@@ -85,4 +85,19 @@ TEST_F(FailedWriteProgram, EveryWritePastTheFileSizeLimitIsReportedAndKeepsTheOl
     EXPECT_EQ(FolderEntries(save + "default"), std::vector<std::string>{"async.bin"});
 }
 
+// A name a folder holds cannot be written over: a saved model and the
+// high-score table written at the end report it the same way.
+TEST_F(FailedWriteProgram, AModelAndTheHighScoreTableOverAFolderAreReported)
+{
+    const std::string save = dir + "/save/Taken/";
+    ASSERT_EQ(std::system(("mkdir -p '" + save + "model.txt' '" + save + "hiscore.dat'").c_str()), 0);
+    WriteGame(RoomCodeGame("Taken", Store("global.m", "d3d_model_create") + Do("d3d_model_save", {"global.m", "\"model.txt\""}) +
+                                        Do("highscore_add", {"\"me\"", "10"}) + Push("\"still running\"") + Show()));
+    ASSERT_EQ(RunHeadless("", "-debugoutput trace.txt"), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "still running\n");
+    const std::string trace = ReadWholeFile(dir + "/trace.txt");
+    for (const char* f : {"model.txt", "hiscore.dat"})
+        EXPECT_NE(trace.find("Error! failed to write file '" + save + f + "'\n"), std::string::npos) << f << "\n" << trace;
+}
+
 }  // namespace
