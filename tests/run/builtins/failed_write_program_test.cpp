@@ -18,22 +18,20 @@ namespace {
 
 class FailedWriteProgram : public ProgramTest {};
 
-constexpr int kLimit = 32768;         // bytes a file of the run may hold
-const std::string kBig = "40000";     // bytes of every file written below
-constexpr int kNoiseSide = 128;       // noise image: its PNG is far above the limit
+constexpr int kLimit = 32768;      // bytes a file of the run may hold
+const std::string kBig = "40000";  // bytes of the buffers and texts written
+constexpr int kNoiseSide = 128;    // the noise image's PNG is far above the limit
 
 // An opaque image of noise, which PNG cannot compress.
-void WriteNoisePng(const std::string& path)
+std::vector<uint32_t> Noise()
 {
-    std::vector<uint8_t> rgba(static_cast<size_t>(kNoiseSide) * kNoiseSide * 4);
+    std::vector<uint32_t> pixels(static_cast<size_t>(kNoiseSide) * kNoiseSide);
     uint32_t seed = 12345;
-    for (size_t i = 0; i < rgba.size(); ++i) {
+    for (uint32_t& p : pixels) {
         seed = seed * 1103515245u + 12345u;
-        rgba[i] = (i % 4 == 3) ? 255 : static_cast<uint8_t>(seed >> 16);
+        p = (seed >> 8) | 0xFF000000u;
     }
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(Image_EncodePNG(rgba.data(), kNoiseSide, kNoiseSide, &png));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return pixels;
 }
 
 // Each write goes past the limit over a file that the save folder already
@@ -49,7 +47,7 @@ TEST_F(FailedWriteProgram, EveryWritePastTheFileSizeLimitIsReportedAndKeepsTheOl
     // The binary file is opened to read and write, so it starts big itself.
     for (const std::string& f : files)
         std::ofstream(save + f) << (f == "bin.bin" ? std::string(40000, 'o') : "old");
-    WriteNoisePng(dir + "/noise.png");
+    WritePng("noise.png", kNoiseSide, kNoiseSide, Noise());
 
     const std::string create =
         Store("global.spr", "sprite_add", {"\"noise.png\"", "1", "0", "0", "0", "0"}) +
