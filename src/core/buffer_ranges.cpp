@@ -60,7 +60,7 @@ bool IBuffer::Save(const char* name, int32_t offset, int32_t size)
 {
     int32_t length = 0;
     uint8_t* range = ExtractRange(offset, size, &length);
-    bool written = LoadSave_WriteSaveFile(name, range, length);
+    bool written = LoadSave_WriteGameFile(name, range, length);
     if (range != nullptr)
         MemoryManager_Free(range);
     return written;

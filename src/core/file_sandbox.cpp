@@ -18,6 +18,7 @@
 #include "core/file_replace.h"
 #include "core/memory_manager.h"
 #include "core/process_dir.h"
+#include "core/way_out.h"
 
 PathWhitelist ReadWhitelist;
 PathWhitelist WriteWhitelist;
@@ -384,13 +385,30 @@ bool File_WriteWhole(const std::string& path, const void* data, size_t size)
     return FileReplace_Commit(&file);
 }
 
-bool LoadSave_WriteSaveFile(const char* name, const void* data, int32_t size)
+static bool WriteMapped(const std::string& path, const void* data, int32_t size)
 {
-    if (size < 0)
-        return false;
-    std::string path = LoadSave_SavePath(name);
-    if (path.empty())
+    if (size < 0 || path.empty())
         return false;
     File_CreateFolderFor(path.c_str());
     return File_WriteWhole(path, data, static_cast<size_t>(size));
+}
+
+bool LoadSave_WriteSaveFile(const char* name, const void* data, int32_t size)
+{
+    return size >= 0 && WriteMapped(LoadSave_SavePath(name), data, size);
+}
+
+void LoadSave_ReportUnwritten(const char* shown)
+{
+    DebugConsole->Output("Error! failed to write file '%s'\n", shown != nullptr ? shown : "");
+    WayOut_NameUnwritten(shown);
+}
+
+bool LoadSave_WriteGameFile(const char* name, const void* data, int32_t size)
+{
+    std::string path = size >= 0 ? LoadSave_SavePath(name) : std::string();
+    if (WriteMapped(path, data, size))
+        return true;
+    LoadSave_ReportUnwritten(path.empty() ? name : path.c_str());
+    return false;
 }

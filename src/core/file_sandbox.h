@@ -69,6 +69,13 @@ bool LoadSave_DeleteSaveFile(const char* name);
 /// data goes to a temporary file that replaces the target only when every
 /// byte was written and flushed; false on any failure.
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int32_t size);
+/// LoadSave_WriteSaveFile for a file the game asked for: a failure is
+/// reported with LoadSave_ReportUnwritten under the mapped path (the name
+/// as given when the mapping refused it).
+bool LoadSave_WriteGameFile(const char* name, const void* data, int32_t size);
+/// Logs "Error! failed to write file '<shown>'" on the debug console and,
+/// on a way out of the run, names the file in its report.
+void LoadSave_ReportUnwritten(const char* shown);
 /// The same replace-by-rename write on a path that is already mapped.
 bool File_WriteWhole(const std::string& path, const void* data, size_t size);
 /// Creates the folder part of `path` with all missing parents.

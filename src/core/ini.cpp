@@ -9,7 +9,6 @@
 #include "core/console.h"
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
-#include "core/way_out.h"
 
 namespace {
 
@@ -328,13 +327,9 @@ std::string IniFile::ToText()
             text += k.name + "=" + quote + k.value + quote + "\r\n";
         });
     if (m_dirty && m_hasName) {
-        m_writeFailed = !LoadSave_WriteSaveFile(m_name.c_str(), text.data(), static_cast<int32_t>(text.size()));
-        if (m_writeFailed) {
-            DebugConsole->Output("Error! could not write INI file '%s'\n", m_name.c_str());
-            WayOut_NameUnwritten(m_name.c_str());
-        } else {
+        m_writeFailed = !LoadSave_WriteGameFile(m_name.c_str(), text.data(), static_cast<int32_t>(text.size()));
+        if (!m_writeFailed)
             m_dirty = false;
-        }
     }
     return text;
 }

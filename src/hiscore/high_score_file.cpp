@@ -93,6 +93,9 @@ void HighScore_LoadAtStart() { HighScore_Load(SavePath()); }
 
 void HighScore_SaveIfChanged()
 {
-    if (HighScore_Changed())
-        HighScore_Save(SavePath());
+    if (!HighScore_Changed())
+        return;
+    std::string path = SavePath();
+    if (!HighScore_Save(path) && !path.empty())
+        LoadSave_ReportUnwritten(path.c_str());
 }

@@ -13,7 +13,6 @@
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
 #include "core/process_dir.h"
-#include "core/way_out.h"
 #include "buffers/builtins/buffer_builtins.h"
 #include "base/async_queue.h"
 #include "script/builtin_args.h"
@@ -80,9 +79,11 @@ uint8_t* ReadEither(const std::string& name, int32_t* length)
 bool SaveItem(const std::string& group, const AsyncSaveLoadItem* item)
 {
     std::string path = group + "/" + (item->fileName != nullptr ? item->fileName : "");
-    if (item->fileName == nullptr || !InsideArea(path) || path.size() > 1024)
+    if (item->fileName == nullptr || !InsideArea(path) || path.size() > 1024) {
+        LoadSave_ReportUnwritten(path.c_str());
         return false;
-    return LoadSave_WriteSaveFile(path.c_str(), item->data, item->size);
+    }
+    return LoadSave_WriteGameFile(path.c_str(), item->data, item->size);
 }
 
 bool LoadItem(const std::string& group, const AsyncSaveLoadItem* item)
@@ -159,8 +160,6 @@ void AsyncSaveLoad_Process(AsyncSaveLoadJob* job)
         bool done = job->save ? SaveItem(group, item) : LoadItem(group, item);
         if (!done)
             job->status = 0;
-        if (!done && job->save)
-            WayOut_NameUnwritten(item->fileName);
     }
 }
 

@@ -37,7 +37,8 @@ BUILTIN(F_BUFFER_Save)
 {
     BuiltinReader<2> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(a.I(0));
-    // The result is 0 whether or not the file was written.
+    // The result is 0 whether or not the file was written; a failed write
+    // is reported on the debug console.
     result->val = 0;
     if (buffer != nullptr)
         buffer->Save(a.S(1), 0, -1);

@@ -74,10 +74,13 @@ BUILTIN(F_D3DModelSave)
     result->val = -1.0;
     if (argc < 2 || !a.IsNumber(0) || !IsString(*a.V(1)))
         return;
+    const int id = a.LooseRounded(0);
     const std::string path = LoadSave_SavePath(a.V(1)->pRefString->text);
-    if (path.empty() || !File_CreateFolderFor(path.c_str()))
+    if (path.empty())
         return;
-    GR_Model_Save(a.LooseRounded(0), path.c_str());
+    bool folder = File_CreateFolderFor(path.c_str());
+    if (GR_Model_Get(id) != nullptr && (!folder || !GR_Model_Save(id, path.c_str())))
+        LoadSave_ReportUnwritten(path.c_str());
 }
 
 BUILTIN(F_D3DModelDraw)

@@ -1,14 +1,10 @@
 // Surface built-ins: creation, targets, drawing, pixel reads, saving and
 // copying, and shader_enable_corner_id.
-#include <png.h>
-
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
-#include "core/file_sandbox.h"
 #include "graphics/builtins/graphic_functions.h"
 #include "graphics/draw_state.h"
+#include "graphics/images/image_write.h"
 #include "graphics/surfaces.h"
 #include "graphics/texture_draw.h"
 #include "graphics/texture_pages.h"
@@ -42,32 +38,6 @@ void TiledArea(float* w, float* h)
     *h = static_cast<float>(rh);
 }
 
-// BGRA words to RGBA bytes in a PNG under the save area.
-bool WritePng(const char* name, const uint32_t* pixels, int width, int height)
-{
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-        uint32_t p = pixels[i];
-        rgba[4 * i] = static_cast<uint8_t>(p >> 16);
-        rgba[4 * i + 1] = static_cast<uint8_t>(p >> 8);
-        rgba[4 * i + 2] = static_cast<uint8_t>(p);
-        rgba[4 * i + 3] = static_cast<uint8_t>(p >> 24);
-    }
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(width);
-    png.height = static_cast<png_uint_32>(height);
-    png.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, rgba.data(), 0, nullptr))
-        return false;
-    std::vector<uint8_t> out(size);
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, rgba.data(), 0, nullptr))
-        return false;
-    return LoadSave_WriteSaveFile(name, out.data(), static_cast<int32_t>(size));
-}
-
 void Save(int32_t id, const char* name, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (name == nullptr || w <= 0 || h <= 0)
@@ -75,7 +45,7 @@ void Save(int32_t id, const char* name, int32_t x, int32_t y, int32_t w, int32_t
     uint32_t* pixels = GR_Surface_ReadPixels(id, x, y, w, h);
     if (pixels == nullptr)
         return;
-    WritePng(name, pixels, w, h);
+    Image_WritePNGFromARGB(name, pixels, w, h);
     std::free(pixels);
 }
 

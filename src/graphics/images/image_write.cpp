@@ -84,7 +84,7 @@ bool write_png_file(const char* name, const void* rgba, int width, int height)
     std::vector<uint8_t> bytes;
     if (name == nullptr || !Image_EncodePNG(rgba, width, height, &bytes))
         return false;
-    return LoadSave_WriteSaveFile(name, bytes.data(), static_cast<int32_t>(bytes.size()));
+    return LoadSave_WriteGameFile(name, bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
 bool Image_WritePNGFromARGB(const char* name, const uint32_t* argb, int width, int height)

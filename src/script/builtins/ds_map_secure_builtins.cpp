@@ -20,8 +20,12 @@ BUILTIN(F_DsMapSecureSave)
     const char* name = a.S(1);
     std::string json = DsMap_ToJsonText(id);
     std::string file = DsMapSecure_Encode(json.empty() ? "{ }" : json);
-    if (name != nullptr && !file.empty() && file.size() <= static_cast<size_t>(DSMAP_SECURE_MAX_FILE_BYTES))
-        LoadSave_WriteSaveFile(name, file.data(), static_cast<int32_t>(file.size()));
+    if (name == nullptr)
+        return;
+    if (!file.empty() && file.size() <= static_cast<size_t>(DSMAP_SECURE_MAX_FILE_BYTES))
+        LoadSave_WriteGameFile(name, file.data(), static_cast<int32_t>(file.size()));
+    else
+        LoadSave_ReportUnwritten(name);
 }
 
 BUILTIN(F_DsMapSecureLoad)

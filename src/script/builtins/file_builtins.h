@@ -129,9 +129,9 @@ void FileFn_ReleaseHandle(LoadSaveFile* handle, const std::string& name, bool sa
 void FileFn_NameUnwritten(const LoadSaveFile* handle, const std::string& name);
 void FileFn_SetString(RValue* result, const std::string& text);
 /// Before a file is opened for appending: a file shipped with the game and
-/// not yet in the save area is copied there (to `path`, its save mapping),
-/// so the appended text follows its content.
-void FileFn_CopyShippedForAppend(const char* name, const std::string& path);
+/// not yet in the save area is copied there, so the appended text follows
+/// its content; a copy that cannot be written is reported.
+void FileFn_CopyShippedForAppend(const char* name);
 
 /// Per-module shutdown and reset, called by File_CloseAll / InitFileFunctions.
 void FileBin_CloseAll(bool save);

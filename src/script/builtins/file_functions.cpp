@@ -20,10 +20,8 @@ void FileFn_CloseHandle(LoadSaveFile* handle, const std::string& name)
     if (handle == nullptr)
         return;
     bool writable = handle->writable;
-    if (!LoadSave_fclose(handle) && writable) {
-        DebugConsole->Output("Error! failed to write file '%s'\n", name.c_str());
-        WayOut_NameUnwritten(name.c_str());
-    }
+    if (!LoadSave_fclose(handle) && writable)
+        LoadSave_ReportUnwritten(name.c_str());
 }
 
 void FileFn_NameUnwritten(const LoadSaveFile* handle, const std::string& name)
@@ -42,14 +40,14 @@ void FileFn_ReleaseHandle(LoadSaveFile* handle, const std::string& name, bool sa
 
 void FileFn_SetString(RValue* result, const std::string& text) { RValue_SetString(result, text.c_str()); }
 
-void FileFn_CopyShippedForAppend(const char* name, const std::string& path)
+void FileFn_CopyShippedForAppend(const char* name)
 {
     if (LoadSave_SaveFileExists(name) || !LoadSave_BundleFileExists(name))
         return;
     int32_t size = 0;
     uint8_t* block = LoadSave_ReadBundleFile(name, &size);
-    if (block != nullptr && !LoadSave_WriteSaveFile(name, block, size))
-        DebugConsole->Output("Error! failed to write file '%s'\n", path.c_str());
+    if (block != nullptr)
+        LoadSave_WriteGameFile(name, block, size);
     MemoryManager_Free(block);
 }
 

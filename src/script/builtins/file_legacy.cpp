@@ -56,7 +56,7 @@ void OpenWritable(const ArgReader& a, const char* mode, const char* failMessage)
         return;
     }
     if (mode[0] == 'a')
-        FileFn_CopyShippedForAppend(name, path);
+        FileFn_CopyShippedForAppend(name);
     File_CreateFolderFor(path.c_str());
     s_legacy.handle = LoadSave_fopen(path.c_str(), mode);
     s_legacy.name = path;

@@ -72,7 +72,7 @@ void OpenForWriting(RValue* result, const ArgReader& a, bool append)
         return;
     }
     if (append)
-        FileFn_CopyShippedForAppend(name, path);
+        FileFn_CopyShippedForAppend(name);
     File_CreateFolderFor(path.c_str());
     Occupy(result, slot, LoadSave_fopen(path.c_str(), append ? "a+" : "w"), path, TEXT_WRITE);
 }

@@ -181,7 +181,7 @@ TEST_F(FileProgram, FilesAWayOutCannotWriteAreNamedInTheReport)
                                             kTooLong));
     EXPECT_EQ(RunHeadless(), 255);
     const std::string errors = ReadWholeFile(dir + "/stderr.txt");
-    for (const std::string& line : {std::string("The game's file i.ini could not be written: its changes are lost.\n"),
+    for (const std::string& line : {std::string("/i.ini could not be written: its changes are lost.\n"),
                                     std::string("/t.txt could not be written: its changes are lost.\n")}) {
         EXPECT_NE(out.find(line), std::string::npos) << out;
         EXPECT_NE(errors.find(line), std::string::npos) << errors;
