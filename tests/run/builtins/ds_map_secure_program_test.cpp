@@ -4,6 +4,7 @@
 // line break, the rest of a larger buffer) are not part of it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "core/stream_python_oracle.h"
@@ -90,6 +91,26 @@ TEST_F(DsMapSecureProgram, FilesFollowedByOtherBytesLoad)
     WriteGame(RoomCodeGame("Vault", body));
     ASSERT_EQ(RunHeadless(), 0) << out;
     EXPECT_EQ(out, "17\n17\n17\n17\n17\n17\n17\n");
+}
+
+// The usual load without a hitch: buffer_load_async into a buffer made
+// beforehand, larger than the file; the asynchronous event reads the map.
+TEST_F(DsMapSecureProgram, AFileLoadedAsynchronouslyIntoALargerBufferLoads)
+{
+    WriteGame(SaveGame());
+    ASSERT_EQ(RunHeadless(), 0) << out;
+    const std::string save = dir + "/save/Vault/";
+    // asynchronous loads read from the default group's folder
+    ASSERT_EQ(std::system(("mkdir -p '" + save + "default' && cp '" + save + "vault.dat' '" + save + "default/'").c_str()), 0);
+    WriteGame("header project=Vault version=15 major=2 order=rm_a\n"
+              "code Create\n" + Store("global.b", "buffer_create", {"4096", "0", "1"}) +
+              Do("buffer_load_async", {"global.b", "\"vault.dat\"", "0", "-1"}) + "    exit.i\nend\n"
+              "code Loaded\n" + ShowCall("buffer_get_size", {"global.b"}) +
+              ShowGold(Call("ds_map_secure_load_buffer", {"global.b"})) + Do("game_end") + "    exit.i\nend\n"
+              "object obj_a\nevent obj_a create 0 Create\nevent obj_a other 72 Loaded\n"
+              "room rm_a\ninstance rm_a obj_a 0 0\n");
+    ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "4096\n17\n");
 }
 
 // Maps nested deeper than the JSON parser's default limit (32), up to the
