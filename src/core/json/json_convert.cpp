@@ -124,6 +124,8 @@ json_object* ArrayToJson(const RefArray* a, Path* path)
 
 json_object* ValueToJson(const RValue* value, Path* path)
 {
+    if (path->tooDeep)
+        return nullptr;  // the tree is dropped whole
     if (value->kind & KIND_MARK_DS_MAP)
         return MapToJson(DsMap_Get(static_cast<int32_t>(value->val)), path);
     if (value->kind & KIND_MARK_DS_LIST)
