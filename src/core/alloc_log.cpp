@@ -18,7 +18,12 @@ namespace {
 constexpr int kContextSlots = 32;
 constexpr int32_t kRecordCapacity = 16384;
 constexpr int32_t kWriteCapacity = 1048576;
-constexpr int32_t kMaxFrames = 256;
+// An ALLC record's bytes before its call stack (a REAL record has a pointer
+// more), and each frame's: the record holds as many frames as fit.
+constexpr int32_t kAllocFixedBytes = 24;
+constexpr int32_t kPointerBytes = 8;
+constexpr int32_t kFrameBytes = 8;
+constexpr int32_t kMaxFrames = (kRecordCapacity - kAllocFixedBytes) / kFrameBytes;
 
 thread_local bool t_mainThread = false;
 
@@ -334,15 +339,23 @@ void MemLog_Alloc(int32_t kind, const void* oldBlock, const void* newBlock, int6
     MemoryManager_Lock();
     s_building = true;
     int32_t contextId = -1;
-    MemLogFrame frames[kMaxFrames];
+    // Used only here, under the lock, with the record being built.
+    static MemLogFrame frames[kMaxFrames + 1];
+    static int32_t frameIds[kMaxFrames];
     int32_t frameCount = 0;
-    int32_t frameIds[kMaxFrames];
     if (t_mainThread) {
         if (const char* context = CurrentContextName())
             contextId = MemLog_Name(context);
-        frameCount = g_MemLogHooks.callStack(frames, kMaxFrames);
+        // One frame more than fits tells a stack too deep for the record:
+        // its outer frames are left out, said on the debug console, and the
+        // count written is that of the frames the record holds.
+        int32_t fits = kind == MEMLOG_REAL ? (kRecordCapacity - kAllocFixedBytes - kPointerBytes) / kFrameBytes : kMaxFrames;
+        frameCount = g_MemLogHooks.callStack(frames, fits + 1);
         if (frameCount < 0) frameCount = 0;
-        if (frameCount > kMaxFrames) frameCount = kMaxFrames;
+        if (frameCount > fits) {
+            DebugMessage("block too big (> 16384 bytes)\n");
+            frameCount = fits;
+        }
         for (int32_t i = 0; i < frameCount; i++)
             frameIds[i] = MemLog_Name(frames[i].codeName != nullptr ? frames[i].codeName : "");
     }

@@ -58,6 +58,20 @@ TEST_F(DsMapSecure, FormatStaysReadableAndTheHmacChecksInPython)
     EXPECT_EQ(oracle, "b'{ \"k\": \"v\" }\\x00'\nTrue\n");
 }
 
+// The file ends with its HMAC: what follows (a line break, a zero byte, the
+// rest of a larger buffer) is left alone, while a file cut short still fails.
+TEST_F(DsMapSecure, BytesAfterTheHmacAreIgnored)
+{
+    std::string file = DsMapSecure_Encode("{ \"k\": \"v\" }");
+    for (const std::string& after : {std::string("\n"), std::string(1, '\0'), std::string(4000, '\0'), std::string("=AAAA.x")}) {
+        int32_t loaded = Decode(file + after);
+        ASSERT_GE(loaded, 0) << after.size();
+        EXPECT_EQ(DsMap_ToJsonText(loaded), "{ \"k\": \"v\" }");
+    }
+    EXPECT_EQ(Decode(file.substr(0, file.size() - 1) + "\n"), -1);
+    EXPECT_EQ(Decode(file.substr(0, file.size() - 1)), -1);
+}
+
 TEST_F(DsMapSecure, EditsOtherMachinesAndOtherGamesAreRefused)
 {
     std::string file = DsMapSecure_Encode("{ \"k\": \"v\" }");

@@ -44,7 +44,7 @@ protected:
     void Run(const std::string& source, int exitCode = 0)
     {
         WriteGame(source);
-        ASSERT_EQ(RunHeadless("", "-memlog mem.log"), exitCode) << ReadWholeFile(dir + "/stderr.txt");
+        ASSERT_EQ(RunHeadless("", "-memlog mem.log -debugoutput dbg.txt"), exitCode) << ReadWholeFile(dir + "/stderr.txt");
         records = ReadLog(ReadWholeFile(dir + "/mem.log"));
         names.clear();
         for (const LogRecord& r : records)
@@ -90,6 +90,45 @@ TEST_F(AllocLogProgram, RoomSwitchesAndScriptCallStacksAreLogged)
     // The first room at game start is logged as a switch too.
     EXPECT_EQ(events, (std::vector<std::string>{"SwitchRoom to rm_a", "SwitchRoom to rm_b"}));
     EXPECT_TRUE(stack);
+}
+
+// A script recursing `depth` levels before its string_repeat allocates: the
+// record holds every frame while they fit in its 16 KB (8 bytes a frame
+// after 24 of its own); a deeper stack keeps the innermost that fit, the
+// record's count saying how many, and the debug console says so.
+TEST_F(AllocLogProgram, CallStacksAreRecordedAsDeepAsTheRecordHolds)
+{
+    const struct {
+        int depth;
+        int32_t frames;
+        bool cut;
+    } cases[] = {{300, 302, false}, {3000, (16384 - 24) / 8, true}};
+    for (const auto& c : cases) {
+        Run("header project=MemLogDeep version=15 major=2 order=rm_a\n"
+            "code cvl_Script_scr_down\n"
+            "    push.v builtin.argument0\n    push.i 0\n    conv.i.v\n    set.v.v le\n    bf deeper\n"
+            "    push.d 3\n    conv.d.v\n    push.s \"abc\"\n    conv.s.v\n    call.i string_repeat 2\n    ret.v\n"
+            "deeper:\n"
+            "    push.v builtin.argument0\n    push.i 1\n    conv.i.v\n    sub.v.v\n    call.i scr_down 1\n    ret.v\nend\n"
+            "code RoomCode\n    push.i " + std::to_string(c.depth) + "\n    conv.i.v\n    call.i scr_down 1\n    popz.v\n"
+            "    exit.i\nend\n"
+            "script scr_down cvl_Script_scr_down\n"
+            "room rm_a code=RoomCode\n");
+        bool found = false;
+        for (const LogRecord& r : records) {
+            if (r.tag != "ALLC" || Allocation(r).first != "string_repeat")
+                continue;
+            found = true;
+            const auto& frames = Allocation(r).second;
+            ASSERT_EQ(static_cast<int32_t>(frames.size()), c.frames) << c.depth;
+            EXPECT_EQ(r.payload.size(), 24 + 8 * frames.size()) << c.depth;
+            EXPECT_EQ(frames.front().first, "cvl_Script_scr_down");
+            EXPECT_EQ(frames.back().first, c.cut ? "cvl_Script_scr_down" : "RoomCode");
+        }
+        EXPECT_TRUE(found) << c.depth;
+        std::string console = ReadWholeFile(dir + "/dbg.txt");
+        EXPECT_EQ(console.find("block too big (> 16384 bytes)") != std::string::npos, c.cut) << console.substr(0, 2000);
+    }
 }
 
 // A run that ends at once, by a fatal error or by running out of memory,

@@ -89,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                                        "    push.v global.m\n    push.i 1\n    conv.i.v\n    call.i ds_exists 2\n" + Show(),
                  "0\n", nullptr},
         DeepCase{"maps_left_at_the_end", NestMaps(kMapDepth), "", nullptr},
+        DeepCase{"maps_json_encoded",
+                 NestMaps(kMapDepth) + "    push.v global.m\n    call.i json_encode 1\n    call.i string_length 1\n" + Show() +
+                     Do("ds_map_secure_save", {"global.m", "\"deep.dat\""}) +
+                     ShowCall("file_exists", {"\"deep.dat\""}),
+                 "0\n0\n", "Containers nested deeper than 10000 levels cannot be written as JSON"},
         // the copy stops at a stated depth: the deepest copied map holds the
         // source's next map by plain id
         DeepCase{"maps_copied",

@@ -122,10 +122,13 @@ int32_t DsMapSecure_Decode(const uint8_t* bytes, size_t length)
     const char* text = reinterpret_cast<const char*>(bytes);
     if (!DsMapSecure_CheckHeader(text, length))
         return -1;
-    if (length < DSMAP_SECURE_HEADER_LENGTH + 1 + DSMAP_SECURE_MAC_LENGTH)
-        return -1;
-    size_t signedLength = length - DSMAP_SECURE_MAC_LENGTH - 1;
-    if (text[signedLength] != DSMAP_SECURE_MAC_SEPARATOR)
+    // The payload runs to the first byte outside the base64 alphabet; the
+    // separator and the HMAC follow it, and whatever comes after them (a line
+    // break, the rest of a larger buffer) is not part of the file.
+    size_t signedLength = DSMAP_SECURE_HEADER_LENGTH;
+    while (signedLength < length && (Base64_IsChar(text[signedLength]) || text[signedLength] == '='))
+        ++signedLength;
+    if (length - signedLength < 1 + DSMAP_SECURE_MAC_LENGTH || text[signedLength] != DSMAP_SECURE_MAC_SEPARATOR)
         return -1;
     const CryptoApi* crypto = Crypto();
     if (crypto == nullptr)
@@ -134,9 +137,6 @@ int32_t DsMapSecure_Decode(const uint8_t* bytes, size_t length)
     if (expected.empty() || crypto->memcmp(expected.data(), text + signedLength + 1, DSMAP_SECURE_MAC_LENGTH) != 0)
         return -1;
     std::string payload(text + DSMAP_SECURE_HEADER_LENGTH, signedLength - DSMAP_SECURE_HEADER_LENGTH);
-    for (char c : payload)
-        if (!Base64_IsChar(c) && c != '=')
-            return -1;
     std::vector<char> json(payload.size() * 3 / 4 + 4, '\0');
     Base64_Decode(payload.c_str(), json.size() - 1, json.data(), true);
     return Json_ObjectTextToDsMap(json.data());

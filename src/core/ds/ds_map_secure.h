@@ -28,7 +28,8 @@ bool DsMapSecure_CheckHeader(const char* stored, size_t length);
 /// The whole file for a map's JSON text; "" when it cannot be signed (the
 /// cryptography library cannot be loaded).
 std::string DsMapSecure_Encode(const std::string& jsonText);
-/// A new map from a whole file image; -1 when the header or the HMAC does
+/// A new map from a file image, which may be followed by other bytes (a
+/// line break, the rest of a buffer); -1 when the header or the HMAC does
 /// not match, the payload is not base64 of a JSON object, or the HMAC cannot
 /// be checked.
 int32_t DsMapSecure_Decode(const uint8_t* bytes, size_t length);

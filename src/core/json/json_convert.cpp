@@ -14,23 +14,26 @@
 #include "core/ds/ds_list.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
+#include "core/ds/ds_report.h"
 #include "core/json/json_decode_strict.h"
 #include "core/json/json_text.h"
 
 namespace {
 
-// Deeper nesting is written as null: a chain of containers this deep is no
-// document anyone reads, and the writer must not run out of stack.
-constexpr size_t kMaxDepth = 256;
+constexpr size_t kMaxDepth = JSON_MAX_DEPTH;
 
 // Containers on the path being converted, so a container that holds itself
 // (directly or through others) ends the branch instead of recursing forever.
+// Nesting past kMaxDepth marks the whole conversion as failed.
 struct Path {
     std::vector<const void*> containers;
+    bool tooDeep = false;
     bool Enter(const void* c)
     {
-        if (containers.size() >= kMaxDepth)
+        if (containers.size() >= kMaxDepth) {
+            tooDeep = true;
             return false;
+        }
         for (const void* on : containers)
             if (on == c)
                 return false;
@@ -41,6 +44,24 @@ struct Path {
 };
 
 json_object* ValueToJson(const RValue* value, Path* path);
+
+// A conversion that met nesting past the limit gives nothing, never a text
+// or tree with the deeper part left out.
+void ReportTooDeep()
+{
+    std::string message = "Containers nested deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels cannot be written as JSON";
+    Ds_ReportError(message.c_str(), false);
+}
+
+// The tree of a finished conversion, or null (reported) when it went too deep.
+json_object* Finish(json_object* tree, const Path& path)
+{
+    if (!path.tooDeep)
+        return tree;
+    json_object_put(tree);
+    ReportTooDeep();
+    return nullptr;
+}
 
 // The member name of a map key; false for keys that have none (other kinds,
 // non-finite numbers).
@@ -103,6 +124,8 @@ json_object* ArrayToJson(const RefArray* a, Path* path)
 
 json_object* ValueToJson(const RValue* value, Path* path)
 {
+    if (path->tooDeep)
+        return nullptr;  // the tree is dropped whole
     if (value->kind & KIND_MARK_DS_MAP)
         return MapToJson(DsMap_Get(static_cast<int32_t>(value->val)), path);
     if (value->kind & KIND_MARK_DS_LIST)
@@ -195,6 +218,8 @@ void WriteItemsText(int32_t count, Item item, Path* path, std::string* out)
 
 void WriteValueText(const RValue* value, Path* path, std::string* out)
 {
+    if (path->tooDeep)
+        return;  // the text is dropped whole
     if (value->kind & KIND_MARK_DS_MAP) {
         WriteMapText(DsMap_Get(static_cast<int32_t>(value->val)), path, out);
         return;
@@ -256,24 +281,33 @@ void WriteValueText(const RValue* value, Path* path, std::string* out)
 json_object* RValue_ToJson(const RValue* value)
 {
     Path path;
-    return ValueToJson(value, &path);
+    json_object* tree = ValueToJson(value, &path);
+    return Finish(tree, path);
 }
 
 json_object* DsMap_ToJson(int32_t mapId)
 {
     Path path;
-    return MapToJson(DsMap_Get(mapId), &path);
+    json_object* tree = MapToJson(DsMap_Get(mapId), &path);
+    return Finish(tree, path);
 }
 
-std::string DsMap_ToJsonText(int32_t mapId)
+std::string DsMap_ToJsonText(int32_t mapId, bool* tooDeep)
 {
+    if (tooDeep != nullptr)
+        *tooDeep = false;
     const CDS_Map* map = DsMap_Get(mapId);
     if (map == nullptr)
         return std::string();
     std::string text;
     Path path;
     WriteMapText(map, &path, &text);
-    return text;
+    if (!path.tooDeep)
+        return text;
+    ReportTooDeep();
+    if (tooDeep != nullptr)
+        *tooDeep = true;
+    return std::string();
 }
 
 void Json_ToRValue(const json_object* json, RValue* out)
@@ -357,19 +391,36 @@ int32_t Json_ToDsList(const json_object* array)
 
 namespace {
 
-// Reads as deep as the writer writes (plus json_decode's wrapping object), so
-// a saved map loads back; json-c's own default stops at 32 levels.
-json_object* ParseObject(const std::string& text)
+// The parse of a text with at most `depth` levels; `*deeper` tells whether
+// it failed for nesting deeper than that.
+json_object* ParseToDepth(const std::string& text, int depth, bool* deeper)
 {
-    json_tokener* tokener = json_tokener_new_ex(static_cast<int>(kMaxDepth) + 2);
+    *deeper = false;
+    json_tokener* tokener = json_tokener_new_ex(depth);
     if (tokener == nullptr)
         return nullptr;
     json_object* parsed = json_tokener_parse_ex(tokener, text.c_str(), -1);
-    if (json_tokener_get_error(tokener) != json_tokener_success && parsed != nullptr) {
+    json_tokener_error error = json_tokener_get_error(tokener);
+    if (error != json_tokener_success && parsed != nullptr) {
         json_object_put(parsed);
         parsed = nullptr;
     }
+    *deeper = error == json_tokener_error_depth;
     json_tokener_free(tokener);
+    return parsed;
+}
+
+// Reads as deep as the writer writes (plus json_decode's wrapping object), so
+// a saved map loads back; json-c's own default stops at 32 levels. The
+// parser's stack takes room for every level it allows, so a text goes to the
+// full depth only when a usual one is not enough.
+json_object* ParseObject(const std::string& text)
+{
+    constexpr int kUsualDepth = 64;
+    bool deeper = false;
+    json_object* parsed = ParseToDepth(text, kUsualDepth, &deeper);
+    if (deeper)
+        parsed = ParseToDepth(text, static_cast<int>(kMaxDepth) + 2, &deeper);
     if (parsed != nullptr && json_object_get_type(parsed) != json_type_object) {
         json_object_put(parsed);
         return nullptr;

@@ -3,6 +3,7 @@
 // and the machine-bound map files share them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,14 +11,23 @@
 
 struct json_object;
 
+/// Containers (maps, lists, arrays) nested deeper than this are not written
+/// as JSON: writing and reading recurse once per level on the native stack.
+/// No honest document comes near it; a conversion that meets it is reported
+/// and gives nothing.
+constexpr size_t JSON_MAX_DEPTH = 10000;
+
 /// A new JSON value for a script value (null pointer: JSON null). Marked
 /// values follow the map or list they name; a container already being
-/// converted further up (a cycle) or nesting past a fixed depth gives null.
+/// converted further up (a cycle) gives null. Nesting past JSON_MAX_DEPTH
+/// gives null for the whole value, reported.
 json_object* RValue_ToJson(const RValue* value);
-/// A new JSON object for the map of that id, or null when the id names none.
+/// A new JSON object for the map of that id, or null when the id names none
+/// or it nests past JSON_MAX_DEPTH (reported).
 json_object* DsMap_ToJson(int32_t mapId);
-/// The JSON text of the map of that id; empty when the id names no map.
-std::string DsMap_ToJsonText(int32_t mapId);
+/// The JSON text of the map of that id; empty when the id names no map, or
+/// when it nests past JSON_MAX_DEPTH (reported, and `*tooDeep` set).
+std::string DsMap_ToJsonText(int32_t mapId, bool* tooDeep = nullptr);
 
 /// A JSON scalar as a script value: null -> undefined, boolean -> 1 or 0,
 /// numbers -> real, string -> string. `out` holds nothing to release.

@@ -18,7 +18,10 @@ BUILTIN(F_DsMapSecureSave)
     DsResult_Real(result, 0);
     int32_t id = DsArg_Id(a, 0);
     const char* name = a.S(1);
-    std::string json = DsMap_ToJsonText(id);
+    bool tooDeep = false;
+    std::string json = DsMap_ToJsonText(id, &tooDeep);
+    if (tooDeep)
+        return;  // reported; an earlier file is kept rather than replaced by a cut one
     std::string file = DsMapSecure_Encode(json.empty() ? "{ }" : json);
     if (name == nullptr)
         return;
