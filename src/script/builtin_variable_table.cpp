@@ -4,6 +4,7 @@
 // state, rooms, views, input, physics) are placeholders here: they keep the
 // ids stable, and each subsystem installs its own table over them.
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "script/builtin_variables.h"
@@ -596,6 +597,14 @@ void RegisterAll(const Entry (&entries)[N])
 }  // namespace
 
 void Variable_RegisterInstanceVars() { RegisterAll(kInstanceVars); }
+
+bool Variable_BuiltIn_IsInstanceName(const char* name)
+{
+    for (const Entry& e : kInstanceVars)
+        if (std::strcmp(e.name, name) == 0)
+            return true;
+    return false;
+}
 
 void Variable_RegisterGlobalVars()
 {

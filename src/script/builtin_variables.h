@@ -59,6 +59,10 @@ extern const TBuiltinSetter g_PositionSetters[2];
 // Registration lists (builtin_variable_table.cpp).
 void Variable_RegisterInstanceVars();
 void Variable_RegisterGlobalVars();
+/// True when the name is on the instance list (x, y, id, sprite_index ...):
+/// a variable of each instance. Reads the list itself, so it needs no
+/// registry and changes none.
+bool Variable_BuiltIn_IsInstanceName(const char* name);
 
 // ---- Value conversions shared by numeric accessors ---------------------------
 /// Round half to even into int32; NaN and out-of-range give INT32_MIN.

@@ -269,8 +269,8 @@ protected:
     {
         const std::string sx = std::to_string(px - 4), sy = std::to_string(py - 4), tx = std::to_string(px - 8);
         std::string create = "    push.i 0\n    pop.v.i self.frames\n", begin = camera, extra;
-        const std::string layer = Call("layer_create", {"0"}) + "    pop.v.v self.layer\n";
-        std::string tilemap = layer + Call("layer_tilemap_create", {"self.layer", tx, sy, "0", "4", "1"}) +
+        const std::string layer = Call("layer_create", {"0"}) + "    pop.v.v self.new_layer\n";
+        std::string tilemap = layer + Call("layer_tilemap_create", {"self.new_layer", tx, sy, "0", "4", "1"}) +
                               "    pop.v.v self.map\n";
         for (int i = 0; i < 4; ++i)
             tilemap += Do("tilemap_set", {"self.map", "1", std::to_string(i), "0"});
@@ -283,14 +283,14 @@ protected:
         case Item::RoomBackground: extra = "roombackground rm_start bg_box htiled=1 vtiled=1\n"; break;
         case Item::RoomTile: create += Do("tile_add", {"0", "0", "0", "16", "16", sx, sy, "0"}); break;
         case Item::LayerBackground:
-            create += layer + Call("layer_background_create", {"self.layer", "0"}) + "    pop.v.v self.back\n" +
+            create += layer + Call("layer_background_create", {"self.new_layer", "0"}) + "    pop.v.v self.back\n" +
                       Do("layer_background_htiled", {"self.back", "1"}) +
                       Do("layer_background_vtiled", {"self.back", "1"});
             break;
-        case Item::LayerSprite: create += layer + Do("layer_sprite_create", {"self.layer", sx, sy, "0"}); break;
+        case Item::LayerSprite: create += layer + Do("layer_sprite_create", {"self.new_layer", sx, sy, "0"}); break;
         case Item::Tilemap: create += tilemap; break;
         case Item::TilemapDraw:
-            create += tilemap + Do("layer_set_visible", {"self.layer", "0"});
+            create += tilemap + Do("layer_set_visible", {"self.new_layer", "0"});
             begin += Do("tilemap_draw", {"self.map", tx, sy});
             break;
         }

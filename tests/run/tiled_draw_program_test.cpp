@@ -143,10 +143,10 @@ struct FramesGame {
         std::string create = "    push.i 0\n    pop.v.i self.f\n" + Call("surface_create", {"333", "217"}) +
                              "    pop.v.v self.target\n" + setup;
         if (item == Item::LayerBackground)
-            create += Call("layer_create", {"0"}) + "    pop.v.v self.layer\n" +
-                      Call("layer_background_create", {"self.layer", "0"}) + "    pop.v.v self.back\n" +
+            create += Call("layer_create", {"0"}) + "    pop.v.v self.new_layer\n" +
+                      Call("layer_background_create", {"self.new_layer", "0"}) + "    pop.v.v self.back\n" +
                       Do("layer_background_htiled", {"self.back", "1"}) + Do("layer_background_vtiled", {"self.back", "1"}) +
-                      Do("layer_x", {"self.layer", "3"}) + Do("layer_y", {"self.layer", "5"});
+                      Do("layer_x", {"self.new_layer", "3"}) + Do("layer_y", {"self.new_layer", "5"});
         std::string begin = When(0, image), end, gui;
         for (size_t c = 0; c < cameras.size(); ++c) {
             const Camera& cam = cameras[c];

@@ -161,6 +161,19 @@ TEST(AsmTest, ErrorsNameTheLine)
         {"call.i no_such_function 0\n", "line 1: unknown function no_such_function"},
         {"push.v self.name\n", "line 1: unknown variable name"},
         {"add.i.i 5\n", "line 1: unexpected 5"},
+        // A number its operand cannot hold would run as another number.
+        {"push.i 2147483647\npush.i 2147483648\n",
+         "line 2: push.i 2147483648 does not fit in 32 bits: write push.l 2147483648 for a 64-bit integer or "
+         "push.d 2147483648 for a real"},
+        {"push.i -2147483648\npush.i -2147483649\n",
+         "line 2: push.i -2147483649 does not fit in 32 bits: write push.l -2147483649 for a 64-bit integer or "
+         "push.d -2147483649 for a real"},
+        {"push.i 0xFFFFFFFFFFFFFFFF\n",
+         "line 1: push.i 0xFFFFFFFFFFFFFFFF does not fit in 32 bits: write push.l 0xFFFFFFFFFFFFFFFF for a 64-bit "
+         "integer or push.d 0xFFFFFFFFFFFFFFFF for a real"},
+        {"call.i 4294967296 0\n", "line 1: call.i 4294967296 does not fit in 32 bits"},
+        {"push.i.e -32768\npush.i.e 32768\n", "line 2: push.i.e 32768 does not fit in 16 bits: write push.i 32768"},
+        {"push.e -32769\n", "line 1: push.e -32769 does not fit in 16 bits: write push.i -32769"},
     };
     for (const Case& c : cases) {
         AsmProgram p;

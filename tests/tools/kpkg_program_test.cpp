@@ -194,12 +194,21 @@ TEST_F(KpkgProgram, RefusalsNameTheirLine)
          head + "code c2\n    push.v builtin.roomwidth\n    popz.v\n    exit.i\nend\nroom rm code=c2\n",
          "kpkg: game.kpkg: line 6: unknown built-in variable roomwidth (in c2): the program has no built-in "
          "variable of that name"},
-        // A script's arguments are built-in variables; the instance's own
-        // variable of that name is never set and fails at run time.
+        // A game-wide built-in (a script's argument, the room) is no
+        // instance's: the instance's own variable of that name is never set.
         {"a script argument read as the instance's",
          head + "code c2\n    push.v self.argument0\n    popz.v\n    exit.i\nend\nroom rm code=c2\n",
-         "kpkg: game.kpkg: line 6: self.argument0 (in c2) is an instance variable: a script's arguments are "
+         "kpkg: game.kpkg: line 6: argument0 (in c2) is a game-wide built-in variable, not an instance's: write "
          "builtin.argument0"},
+        {"the room stored as another instance's",
+         head + "code c2\n    push.i 1\n    conv.i.v\n    pop.v.v other.room\n    exit.i\nend\nroom rm code=c2\n",
+         "kpkg: game.kpkg: line 8: room (in c2) is a game-wide built-in variable, not an instance's: write "
+         "builtin.room"},
+        // The word keeps 32 bits: another number would run, without a word.
+        {"a push.i literal past 32 bits",
+         head + "code c2\n    push.i 123456789012\n    popz.i\n    exit.i\nend\nroom rm code=c2\n",
+         "kpkg: game.kpkg: line 6: push.i 123456789012 does not fit in 32 bits: write push.l 123456789012 for a "
+         "64-bit integer or push.d 123456789012 for a real"},
         // A second resource of a name would be silently lost or added.
         {"a script declared twice", head + "script scr c1\nscript scr c1\nroom rm code=c1\n",
          "kpkg: game.kpkg: line 6: script 'scr' is defined twice"},
@@ -247,8 +256,8 @@ TEST_F(KpkgProgram, ATileSetDrawsItsImageInATilemap)
     ASSERT_TRUE(Image_EncodePNG(rgba.data(), 32, 16, &png));
     std::ofstream(dir + "/tiles.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
                                                               static_cast<std::streamsize>(png.size()));
-    std::string create = "    push.i 0\n    pop.v.i self.frames\n" + Store("self.layer", "layer_create", {"0"}) +
-                         Store("self.map", "layer_tilemap_create", {"self.layer", "0", "0", "0", "4", "2"});
+    std::string create = "    push.i 0\n    pop.v.i self.frames\n" + Store("self.new_layer", "layer_create", {"0"}) +
+                         Store("self.map", "layer_tilemap_create", {"self.new_layer", "0", "0", "0", "4", "2"});
     for (const char* cell : {"1 0 0", "2 1 0", "3 2 0", "5 1 1"}) {
         std::string c = cell;
         create += Do("tilemap_set", {"self.map", c.substr(0, 1), c.substr(2, 1), c.substr(4, 1)});
@@ -427,6 +436,25 @@ TEST_F(KpkgProgram, ACollisionNamesItsOtherObject)
     BuildResult unknown = Build(source + "event obj_a collision obj_c cvl_Object_obj_a_Collision_obj_b\n");
     EXPECT_EQ(unknown.code, 1);
     EXPECT_NE(unknown.err.find("collision event names unknown object 'obj_c'"), std::string::npos) << unknown.err;
+}
+
+// An instance's built-in variables are reached through every instance
+// scope: in a with block over obj_b run by obj_a, other.x and other.id are
+// obj_a's and a store to other.y moves obj_a; an object index in the
+// operand or taken from the stack reads obj_b's.
+TEST_F(KpkgProgram, BuiltinVariablesOfAnotherInstance)
+{
+    using namespace script_lines;
+    const std::string step = "    push.i 1\n    pushenv done\nbody:\n" + ShowVar("other.x") + ShowVar("self.x") +
+                             ShowVar("other.id") + "    push.i 99\n    conv.i.v\n    pop.v.v other.y\n"
+                             "done:\n    popenv body\n" + ShowVar("builtin.y") + "    push.i 1\n" + ShowVar("stack.x") +
+                             ShowVar("1.id") + Do("game_end");
+    BuildResult r = Build("header project=Check display=\"Check\" window=64x64 speed=30\n"
+                          "code AStep\n" + step + "    exit.i\nend\n"
+                          "object obj_a\nobject obj_b\nevent obj_a step 0 AStep\n"
+                          "room rm\ninstance rm obj_a 10 20 id=100100\ninstance rm obj_b 30 40 id=100200\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Play(), "10\n30\n100100\n99\n30\n100200\n");
 }
 
 // Runs game.win headless and gives what the run wrote to the -output file

@@ -87,6 +87,13 @@ bool ParseInt(const std::string& text, int64_t* value)
     return true;
 }
 
+// A number written for a 32-bit operand; a large unsigned hex word that
+// parsed as negative is out of range too.
+static bool FitsInt32(const std::string& text, int64_t value)
+{
+    return value >= INT32_MIN && value <= INT32_MAX && (value >= 0 || text[0] == '-');
+}
+
 static bool ParseDouble(const std::string& text, double* value)
 {
     char* end = nullptr;
@@ -338,6 +345,12 @@ bool Encoder::Line(const std::vector<Token>& all, size_t at, std::vector<uint8_t
                 else
                     iv = -1;
                 if (iv < 0) { *error = "unknown function " + t.text; return false; }
+            } else if (!FitsInt32(t.text, iv)) {
+                // The word would keep the low 32 bits: another number runs.
+                *error = tokens[0].text + " " + t.text + " does not fit in 32 bits";
+                if (op == OP_PUSH)
+                    *error += ": write push.l " + t.text + " for a 64-bit integer or push.d " + t.text + " for a real";
+                return false;
             }
             auto v = static_cast<int32_t>(iv);
             put(&v, 4);
@@ -393,6 +406,10 @@ bool Encoder::Line(const std::vector<Token>& all, size_t at, std::vector<uint8_t
             return false;
         } else if (op == OP_SET) {
             v <<= 8;
+        } else if ((op == OP_PUSHI || op == OP_PUSH) && (v < INT16_MIN || v > INT16_MAX)) {
+            // The short forms keep 16 bits of their number.
+            *error = tokens[0].text + " " + text + " does not fit in 16 bits: write push.i " + text;
+            return false;
         }
         imm = static_cast<int32_t>(v);
         immSet = true;

@@ -11,6 +11,7 @@
 
 #if __has_include("asm.h")
 #include "asm.h"
+#include "script/builtin_variables.h"
 
 namespace pkgbuild {
 
@@ -28,13 +29,19 @@ uint32_t Load(const std::vector<uint8_t>& code, size_t at)
 
 void Store(std::vector<uint8_t>& code, size_t at, uint32_t v) { std::memcpy(code.data() + at, &v, 4); }
 
-// Variable scope of the package's variable table for an access scope.
-int32_t TableScope(int32_t scope)
+// Variable scope of the package's variable table for an access scope. An
+// instance's built-in variable (x, id ...) read or written through any
+// instance scope (self, other, all, noone, an object or instance id, one
+// taken from the stack) is the built-in, as builtin.NAME is: the
+// instruction keeps its scope, so other.x is the other instance's x.
+int32_t TableScope(int32_t scope, const std::string& name)
 {
     if (scope == -5 || scope == -7 || scope == -6)
         return scope;
     if (scope == -12)
         return -7;  // the locals chain reads local variables
+    if (scope >= -4 && Variable_BuiltIn_IsInstanceName(name.c_str()))
+        return -6;
     return -1;
 }
 
@@ -108,7 +115,7 @@ bool Assemble(const std::vector<std::string>& lines, int firstLine, PackageBuild
                        (operand & 0x0FFFFFFFu) - VARIABLE_MARK < variables.size()) {
                 const auto& v = variables[(operand & 0x0FFFFFFFu) - VARIABLE_MARK];
                 int line = Asm_LineAt(program, pc);
-                body.variables.push_back({static_cast<uint32_t>(pc), v.second, TableScope(v.first),
+                body.variables.push_back({static_cast<uint32_t>(pc), v.second, TableScope(v.first, v.second),
                                           line > 0 ? firstLine + line - 1 : 0});
                 Store(code, pc + 4, operand & 0xF0000000u);
             } else if (type == 6 && (opcode & 0x1F) == 0 && operand < program.strings.size()) {

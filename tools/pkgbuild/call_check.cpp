@@ -159,12 +159,14 @@ std::vector<CallFinding> Source_CheckNames(const PackageBuilder& package, const 
                 findings.push_back({use.line, true,
                                     "unknown built-in variable " + use.name + " (in " + body.name +
                                         "): the program has no built-in variable of that name"});
-            // The script's arguments are built-in variables: an instance
-            // variable of their name is never set and fails when read.
-            if (use.scope == -1 && use.name.rfind("argument", 0) == 0 && variables(use.name))
+            // An instance's own built-ins were encoded as built-ins; a
+            // game-wide one (a script's arguments, room, score ...) belongs
+            // to no instance, and the instance variable of its name would
+            // be another variable, never set by the game.
+            if (use.scope == -1 && variables(use.name))
                 findings.push_back({use.line, true,
-                                    "self." + use.name + " (in " + body.name + ") is an instance variable: a script's "
-                                        "arguments are builtin." + use.name});
+                                    use.name + " (in " + body.name + ") is a game-wide built-in variable, not an "
+                                        "instance's: write builtin." + use.name});
         }
     }
     std::stable_sort(findings.begin(), findings.end(),
