@@ -477,7 +477,10 @@ bool Game_ApplyQueuedLoad()
     s_queuedBuffer = -1;
     if (buffer == nullptr)
         return false;
-    return SaveGame_Load(buffer);
+    bool loaded = SaveGame_Load(buffer);
+    // keys held or typed before the load belong to the game left behind
+    Startup_RunStep(StartupStep::IO_Clear);
+    return loaded;
 }
 
 void Game_ClearQueuedLoad()
