@@ -24,33 +24,37 @@
 #include "script/vm_exec.h"
 #include "script/vm_fast_paths.h"
 #include "script/vm_handlers.h"
+#include "script/vm_stack_shape.h"
 #include "script/vm_ops_common.h"
 #include "script/vm_string_table.h"
 
 namespace {
 
-// Moves what a finished run left on its stack into the result. A run that
-// an exception leaves has no result: what lies on its stack was dropped.
-void TakeResult(VMExec* ctx, uint8_t* sp, RValue* result)
+// Moves what a finished run left on its stack into the result; returns the
+// bytes it took from the top. A run that an exception leaves has no result:
+// what lies on its stack was dropped.
+int32_t TakeResult(VMExec* ctx, uint8_t* sp, RValue* result)
 {
     if (result == nullptr || ctx->aborted || sp >= ctx->framePointer || g_VMState.jsExceptionPending)
-        return;
+        return 0;
     RValue v = RValue_Undefined();
+    int32_t size = 16;
     if (ctx->retType >= 0) {
-        int32_t size = VM_TypeStackSize(ctx->retType);
+        size = VM_TypeStackSize(ctx->retType);
         if (size == 0 || ctx->framePointer - sp < size)
-            return;
+            return 0;
         v.flags = 0;
         v.v64 = 0;
         VM_ToRValue(&v, ctx->retType, sp);
     } else {
         if (ctx->framePointer - sp < 16)
-            return;
+            return 0;
         v = VM_LoadValue(sp);
     }
     if (RValue_NeedsFree(*result))
         RValue_Free(result);
     *result = v;
+    return size;
 }
 
 // A set value that holds no reference: copies and drops as plain bytes.
@@ -1121,7 +1125,13 @@ finished:
     while (ctx->depth > 0)
         sp = VM_ReturnFromScript(sp, ctx);
     g_VMArgCount = savedArgCount;
-    TakeResult(ctx, sp, result);
+    {
+        const int32_t taken = TakeResult(ctx, sp, result);
+        // Items below the result (hand-written code can leave them) are
+        // released with the run.
+        if (sp + taken < ctx->framePointer && !ctx->aborted && !g_VMState.jsExceptionPending) [[unlikely]]
+            VM_ReleaseLeftItems(ctx, sp, taken);
+    }
     if (!ctx->localsBorrowed && ctx->locals != nullptr) {
         VM_FreeLocalsObject(ctx->locals);
         ctx->locals = nullptr;
