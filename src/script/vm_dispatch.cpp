@@ -391,6 +391,8 @@ L_END:
 codeEnd:
     // Running off the end of a script's code returns 0 to its caller.
     if (ctx->depth > 0 && !ctx->aborted) {
+        if (sp < ctx->framePointer) [[unlikely]]
+            VM_ReleaseLeftItems(ctx, sp, 0);
         sp = VM_ReturnFromScript(sp, ctx) - 16;
         VM_StoreValue(sp, RValue_Real(0.0));
         goto reload;
@@ -1053,7 +1055,9 @@ L_RET_SLOT:
         op += op->words;  // at the ret
         goto returnFromRun;
     }
-    if (VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
+    // a script that leaves items under its value returns through the
+    // handler, which releases them
+    if (VM_IsBaseFrame(ctx->framePointer) || sp != ctx->framePointer) [[unlikely]]
         goto L_GENERIC;
     goto returnValue;
 L_RET_V:
@@ -1063,7 +1067,7 @@ L_RET_V:
         goto L_GENERIC;
     if (ctx->depth == 0)
         goto returnFromRun;
-    if (VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
+    if (VM_IsBaseFrame(ctx->framePointer) || ctx->framePointer - sp != 16) [[unlikely]]
         goto L_GENERIC;
     returned = VM_LoadValue(sp);
     goto returnValue;
@@ -1128,7 +1132,7 @@ finished:
     {
         const int32_t taken = TakeResult(ctx, sp, result);
         // Items below the result (hand-written code can leave them) are
-        // released with the run.
+        // released with the run, as a script's are when it returns.
         if (sp + taken < ctx->framePointer && !ctx->aborted && !g_VMState.jsExceptionPending) [[unlikely]]
             VM_ReleaseLeftItems(ctx, sp, taken);
     }

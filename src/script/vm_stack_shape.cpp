@@ -290,7 +290,7 @@ bool VM_StacksAtEnds(const uint8_t* codeData, int32_t codeSize, int32_t entryOff
 void VM_ReleaseLeftItems(VMExec* ctx, uint8_t* sp, int32_t taken)
 {
     const int64_t total = ctx->framePointer - sp;
-    if (ctx->code == nullptr || ctx->depth != 0 || total <= taken)
+    if (ctx->code == nullptr || total <= taken)
         return;
     std::vector<Stack> ends;
     if (!VM_StacksAtEnds(ctx->codeData, ctx->codeSize, ctx->code->entryOffset, &ends))

@@ -24,8 +24,9 @@ enum class VMStackItem : uint8_t {
 bool VM_StacksAtEnds(const uint8_t* codeData, int32_t codeSize, int32_t entryOffset,
                      std::vector<std::vector<VMStackItem>>* ends);
 
-/// At the end of a run at depth 0 that was not stopped: releases what the
-/// items between sp + `taken` (the bytes moved into the result) and the
-/// base frame hold, when the code's stacks at its ends tell their layout
-/// without doubt; otherwise leaves them.
+/// Where the running code ends (the run's own code, or a script about to
+/// return), not stopped by an error: releases what the items between sp +
+/// `taken` (the bytes moved into the result) and the code's frame hold,
+/// when the code's stacks at its ends tell their layout without doubt;
+/// otherwise leaves them.
 void VM_ReleaseLeftItems(VMExec* ctx, uint8_t* sp, int32_t taken);

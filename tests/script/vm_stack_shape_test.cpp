@@ -1,5 +1,5 @@
 // Stack layouts at the places code ends, and the release of the items a
-// finished run leaves on its stack.
+// finished run, or a returning script, leaves on its stack.
 #include "vm_test_util.h"
 
 #include <algorithm>
@@ -112,6 +112,38 @@ TEST_F(VMStackShapeTest, RunsReleaseWhatTheyLeaveOnTheStack)
         EXPECT_EQ(text.pRefString->refCount, 1);
         EXPECT_EQ(VMStr_LiveCount(), handles);
         RValue_Clear(&text);
+    }
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
+
+// The same for a script's items when it returns, however it returns: the
+// caller passes the text on and returns what the script gave.
+TEST_F(VMStackShapeTest, ScriptsReleaseWhatTheyLeaveWhenTheyReturn)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"ret.v", "push.v A\npush.s \"t\"\npush.v A\nret.v\n"},
+        {"a typed ret", "push.v A\npush.s \"t\"\npush.i 2\nret.i\n"},
+        {"ret.e", "push.v A\npush.s \"t\"\nret.e\n"},
+        {"exit", "push.v A\npush.s \"t\"\nexit.e\n"},
+        {"the end of the code", "push.v A\npush.s \"t\"\npush.i 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddScript("vmtest_leaves", WithArgument(c.script));
+        Program p(WithArgument("push.v A\ncall.i vmtest_leaves 1\nret.v\n"));
+        const int32_t handles = VMStr_LiveCount();
+        RValue text;
+        RValue_InitString(&text, "kept");
+        RValue r = p.Run(1, &text);
+        RValue_Clear(&r);
+        EXPECT_EQ(text.pRefString->refCount, 1);
+        EXPECT_EQ(VMStr_LiveCount(), handles);
+        RValue_Clear(&text);
+        ClearScripts();
     }
     EXPECT_TRUE(Errors().exitCodes.empty());
 }
