@@ -391,7 +391,7 @@ L_END:
 codeEnd:
     // Running off the end of a script's code returns 0 to its caller.
     if (ctx->depth > 0 && !ctx->aborted) {
-        if (sp < ctx->framePointer) [[unlikely]]
+        if (sp < ctx->framePointer && !VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
             VM_ReleaseLeftItems(ctx, sp, 0);
         sp = VM_ReturnFromScript(sp, ctx) - 16;
         VM_StoreValue(sp, RValue_Real(0.0));
