@@ -24,8 +24,8 @@
 #include "script/vm_exec.h"
 #include "script/vm_fast_paths.h"
 #include "script/vm_handlers.h"
-#include "script/vm_stack_shape.h"
 #include "script/vm_ops_common.h"
+#include "script/vm_stack_shape.h"
 #include "script/vm_string_table.h"
 
 namespace {

@@ -23,6 +23,9 @@ using Stack = std::vector<VMStackItem>;
 // Deeper stacks than this are not followed (a loop that pushes each time
 // round meets itself with a different stack anyway).
 constexpr size_t kMaxItems = 4096;
+// Items the layouts of one code may hold in all, so that working them out
+// for large code with deep stacks stays cheap: beyond it nothing is known.
+constexpr size_t kMaxItemsInAll = size_t{1} << 20;
 
 int32_t ItemSize(VMStackItem item)
 {
@@ -238,12 +241,16 @@ bool VM_StacksAtEnds(const uint8_t* codeData, int32_t codeSize, int32_t entryOff
     std::vector<Stack> at(words + 1);
     std::vector<bool> known(words + 1, false);
     std::vector<size_t> work;
+    size_t held = 0;
     auto reach = [&](int64_t pc, const Stack& s) {
         if (pc < 0 || pc > codeSize || pc % 4 != 0)
             return false;
         size_t w = static_cast<size_t>(pc / 4);
         if (known[w])
             return at[w] == s;
+        held += s.size();
+        if (held > kMaxItemsInAll)
+            return false;
         known[w] = true;
         at[w] = s;
         work.push_back(w);
