@@ -157,8 +157,8 @@ TEST_F(SaveGameProgram, DamagedOrForeignSavesLeaveTheGameUntouched)
 }
 
 // A loaded game starts from no input, as a new one does: text typed before
-// the load is gone at the step after it. The same step without the load
-// keeps it.
+// the load is gone at the step after it. The same step without a load, or
+// with a load the game refuses, keeps it.
 TEST_F(SaveGameProgram, LoadClearsTheTypedText)
 {
     struct Case {
@@ -168,6 +168,10 @@ TEST_F(SaveGameProgram, LoadClearsTheTypedText)
     } cases[] = {
         {"loaded", Do("game_load", {"\"slot.sav\""}), "[]\n"},
         {"not_loaded", "", "[typed]\n"},
+        {"refused", Store("global.f", "file_text_open_write", {"\"bad.sav\""}) +
+                        Do("file_text_write_string", {"global.f", "\"not a save\""}) + Do("file_text_close", {"global.f"}) +
+                        Do("game_load", {"\"bad.sav\""}),
+         "[typed]\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
