@@ -28,6 +28,11 @@ namespace {
 
 constexpr int32_t kArgsMax = 1 << 20;
 
+// The mark a registry built-in's result carries while it runs as a function
+// value: a signalling NaN no arithmetic gives, and flags no value has.
+constexpr uint64_t kNoResultPayload = 0x7FF4'0DE5'0BAD'0001ULL;
+constexpr int32_t kNoResultFlags = 0x4E000000;
+
 void SetLength(QVObjectBase* f, int32_t length) { JS_SetMember(f, "length", RValue_Real(length), 0); }
 
 QVObjectBase* NewFunctionShell()
@@ -237,8 +242,24 @@ void JS_CallNative(const RValue& native, RValue* result, CInstance* self, CInsta
     }
     const BuiltinFunctionEntry* entry = Function_EntryOf(fn);
     JS_Release(result);
-    *result = RValue_Real(0.0);
+    // Through a function value the result starts undefined. Registry
+    // built-ins give a real by writing the payload alone (their calls by
+    // index start from the real 0), so the call starts from a marked
+    // undefined: a payload written over the mark is a real, an untouched
+    // mark a call that wrote nothing.
+    *result = RValue_Undefined();
+    result->v64 = kNoResultPayload;
+    result->flags = kNoResultFlags;
     JS_RunNamed(entry != nullptr ? entry->name : g_VMState.builtinName, fn, result, self, other, argc, args);
+    if (result->flags != kNoResultFlags)
+        return;
+    result->flags = 0;
+    if (RValue_Kind(*result) != VALUE_UNDEFINED)
+        return;
+    if (result->v64 == kNoResultPayload)
+        result->v64 = 0;
+    else
+        result->kind = VALUE_REAL;
 }
 
 void JS_RunTextMethod(JSNative method, const RValue& text, RValue* result, CInstance* other, int32_t argc, RValue* args)

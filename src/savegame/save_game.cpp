@@ -477,7 +477,11 @@ bool Game_ApplyQueuedLoad()
     s_queuedBuffer = -1;
     if (buffer == nullptr)
         return false;
-    return SaveGame_Load(buffer);
+    if (!SaveGame_Load(buffer))
+        return false;
+    // keys held or typed before the load belong to the game left behind
+    Startup_RunStep(StartupStep::IO_Clear);
+    return true;
 }
 
 void Game_ClearQueuedLoad()

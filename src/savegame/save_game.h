@@ -38,8 +38,9 @@ bool Game_QueueLoadBuffer(int32_t bufferIndex);
 /// game_load: reads the file (save folder first, else game folder) and queues
 /// it; false when it cannot be read or queued.
 bool Game_LoadFile(const char* name);
-/// Start of every frame step: applies a queued load. False when none was
-/// queued or the save was refused (the game then stays as it was).
+/// Start of every frame step: applies a queued load and clears the input
+/// state. False when none was queued or the save was refused (the game,
+/// its input included, then stays as it was).
 bool Game_ApplyQueuedLoad();
 /// Drops a queued load (end of a run).
 void Game_ClearQueuedLoad();

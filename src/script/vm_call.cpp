@@ -15,6 +15,7 @@
 #include "script/script.h"
 #include "script/vm_call.h"
 #include "script/vm_handlers.h"
+#include "script/vm_stack_shape.h"
 
 // Arguments live on the value stack, possibly 4-byte aligned; built-ins get an
 // aligned array. Small calls use a fixed buffer, so no allocation per call.
@@ -148,6 +149,24 @@ uint8_t* VM_ReturnFromScript(uint8_t* sp, VMExec* ctx)
     return VM_RestoreCaller(ctx, framePos);
 }
 
+// Releases what a returning script leaves under the item its ret of `type`
+// returns. ret.e returns an undefined of its own, which the layouts count as
+// pushed on top.
+static void ReleaseScriptItems(VMExec* ctx, uint8_t* sp, int32_t type)
+{
+    int32_t taken = 0;
+    if (type == VT_VARIABLE)
+        taken = 16;
+    else if (type >= 0 && type <= 6)
+        taken = VM_TypeStackSize(type);
+    if (sp + taken >= ctx->framePointer) [[likely]]
+        return;
+    if (type == 0x0F)
+        VM_ReleaseLeftItems(ctx, sp - 16, 16);
+    else
+        VM_ReleaseLeftItems(ctx, sp, taken);
+}
+
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
     ++g_VMReturnCount;
@@ -180,6 +199,8 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
     default:
         break;
     }
+    if (!VM_IsBaseFrame(ctx->framePointer))
+        ReleaseScriptItems(ctx, sp, type);
     --ctx->depth;
     uint8_t* framePos = ctx->framePointer;
     if (VM_IsBaseFrame(framePos)) {
@@ -197,6 +218,8 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMExec* ctx)
         ctx->pc = ctx->codeSize;
         return sp;
     }
+    if (sp < ctx->framePointer && !VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
+        VM_ReleaseLeftItems(ctx, sp, 0);
     sp = VM_ReturnFromScript(sp, ctx) - 16;
     VM_StoreValue(sp, RValue_Real(0.0));
     return sp;

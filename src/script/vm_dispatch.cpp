@@ -25,32 +25,36 @@
 #include "script/vm_fast_paths.h"
 #include "script/vm_handlers.h"
 #include "script/vm_ops_common.h"
+#include "script/vm_stack_shape.h"
 #include "script/vm_string_table.h"
 
 namespace {
 
-// Moves what a finished run left on its stack into the result. A run that
-// an exception leaves has no result: what lies on its stack was dropped.
-void TakeResult(VMExec* ctx, uint8_t* sp, RValue* result)
+// Moves what a finished run left on its stack into the result; returns the
+// bytes it took from the top. A run that an exception leaves has no result:
+// what lies on its stack was dropped.
+int32_t TakeResult(VMExec* ctx, uint8_t* sp, RValue* result)
 {
     if (result == nullptr || ctx->aborted || sp >= ctx->framePointer || g_VMState.jsExceptionPending)
-        return;
+        return 0;
     RValue v = RValue_Undefined();
+    int32_t size = 16;
     if (ctx->retType >= 0) {
-        int32_t size = VM_TypeStackSize(ctx->retType);
+        size = VM_TypeStackSize(ctx->retType);
         if (size == 0 || ctx->framePointer - sp < size)
-            return;
+            return 0;
         v.flags = 0;
         v.v64 = 0;
         VM_ToRValue(&v, ctx->retType, sp);
     } else {
         if (ctx->framePointer - sp < 16)
-            return;
+            return 0;
         v = VM_LoadValue(sp);
     }
     if (RValue_NeedsFree(*result))
         RValue_Free(result);
     *result = v;
+    return size;
 }
 
 // A set value that holds no reference: copies and drops as plain bytes.
@@ -387,6 +391,8 @@ L_END:
 codeEnd:
     // Running off the end of a script's code returns 0 to its caller.
     if (ctx->depth > 0 && !ctx->aborted) {
+        if (sp < ctx->framePointer && !VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
+            VM_ReleaseLeftItems(ctx, sp, 0);
         sp = VM_ReturnFromScript(sp, ctx) - 16;
         VM_StoreValue(sp, RValue_Real(0.0));
         goto reload;
@@ -1049,7 +1055,9 @@ L_RET_SLOT:
         op += op->words;  // at the ret
         goto returnFromRun;
     }
-    if (VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
+    // a script that leaves items under its value returns through the
+    // handler, which releases them
+    if (VM_IsBaseFrame(ctx->framePointer) || sp != ctx->framePointer) [[unlikely]]
         goto L_GENERIC;
     goto returnValue;
 L_RET_V:
@@ -1059,7 +1067,7 @@ L_RET_V:
         goto L_GENERIC;
     if (ctx->depth == 0)
         goto returnFromRun;
-    if (VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
+    if (VM_IsBaseFrame(ctx->framePointer) || ctx->framePointer - sp != 16) [[unlikely]]
         goto L_GENERIC;
     returned = VM_LoadValue(sp);
     goto returnValue;
@@ -1121,7 +1129,13 @@ finished:
     while (ctx->depth > 0)
         sp = VM_ReturnFromScript(sp, ctx);
     g_VMArgCount = savedArgCount;
-    TakeResult(ctx, sp, result);
+    {
+        const int32_t taken = TakeResult(ctx, sp, result);
+        // Items below the result (hand-written code can leave them) are
+        // released with the run, as a script's are when it returns.
+        if (sp + taken < ctx->framePointer && !ctx->aborted && !g_VMState.jsExceptionPending) [[unlikely]]
+            VM_ReleaseLeftItems(ctx, sp, taken);
+    }
     if (!ctx->localsBorrowed && ctx->locals != nullptr) {
         VM_FreeLocalsObject(ctx->locals);
         ctx->locals = nullptr;

@@ -301,6 +301,48 @@ room rm code=RoomCode
     EXPECT_EQ(r.output, "3\n3\n6\n3\nnumber\nAB!\nababab\n2\nyz\nv\n8\n6\n") << r.all;
 }
 
+// A built-in called as a function value starts from undefined: one that
+// writes no result gives undefined (directly and through
+// Function.prototype.call), one that writes a real, 0 included, gives it.
+TEST(JsGlobalScopeProgram, BuiltinsThatWriteNoResultGiveUndefinedAsFunctionValues)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsBuiltinNoResult version=15 major=1 order=rm js=1
+code RoomCode
+    num 255
+    method global.cv draw_set_colour 1
+    js @@typeof@@ 1
+    show
+    num 255
+    method global.cv draw_set_colour 1
+    js is_undefined 1
+    show
+    ; cv.draw_set_colour.call(undefined, 255)
+    num 255
+    push.v builtin.undefined
+    push.v global.cv
+    push.v member.draw_set_colour
+    push.v global.cv
+    push.v member.draw_set_colour
+    push.v member.call
+    call.v 2
+    js @@typeof@@ 1
+    show
+    str missing.txt
+    method global.cv file_exists 1
+    js @@typeof@@ 1
+    show
+    str missing.txt
+    method global.cv file_exists 1
+    show
+    exit.i
+end
+room rm code=RoomCode
+)");
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(r.output, "undefined\n1\nundefined\nnumber\n0\n") << r.all;
+}
+
 // One argument of a call: its assembler lines and its JavaScript text.
 struct Arg {
     std::string assembler;

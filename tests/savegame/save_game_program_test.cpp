@@ -156,6 +156,41 @@ TEST_F(SaveGameProgram, DamagedOrForeignSavesLeaveTheGameUntouched)
     }
 }
 
+// A loaded game starts from no input, as a new one does: text typed before
+// the load is gone at the step after it. The same step without a load, or
+// with a load the game refuses, keeps it.
+TEST_F(SaveGameProgram, LoadClearsTheTypedText)
+{
+    struct Case {
+        const char* name;
+        std::string load;
+        const char* shown;
+    } cases[] = {
+        {"loaded", Do("game_load", {"\"slot.sav\""}), "[]\n"},
+        {"not_loaded", "", "[typed]\n"},
+        {"refused", Store("global.f", "file_text_open_write", {"\"bad.sav\""}) +
+                        Do("file_text_write_string", {"global.f", "\"not a save\""}) + Do("file_text_close", {"global.f"}) +
+                        Do("game_load", {"\"bad.sav\""}),
+         "[typed]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteGame("header project=SaveInput version=15 major=2 speed=60 game_id=7 order=rm_a\n"
+                  "code S_Step\n"
+                  "    push.v global.typed\n    push.i 1\n    conv.i.v\n    set.v.v eq\n    bf first\n" +
+                  Call("string", {"\"[\""}) + "    push.v builtin.keyboard_string\n    add.v.v\n" +
+                  Push("\"]\"") + "    add.v.v\n" + Show() + Do("game_end") + "    exit.i\n"
+                  "first:\n    push.s \"typed\"\n    conv.s.v\n    pop.v.v builtin.keyboard_string\n"
+                  "    push.i 1\n    conv.i.v\n    pop.v.v global.typed\n" +
+                  Do("game_save", {"\"slot.sav\""}) + c.load + "    exit.i\nend\n"
+                  "code S_Create\n    push.i 0\n    conv.i.v\n    pop.v.v global.typed\n    exit.i\nend\n"
+                  "object obj_s\nevent obj_s create 0 S_Create\nevent obj_s step 0 S_Step\n"
+                  "room rm_a speed=60\ninstance rm_a obj_s 0 0\n");
+        ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+        EXPECT_EQ(out, c.shown);
+    }
+}
+
 // A save made in the step that asked for the game's end holds that request,
 // and loading it asks for it again: the loading run ends in the frame of the
 // load, its game-end event seeing the loaded global (its step never shows).
