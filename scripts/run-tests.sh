@@ -12,6 +12,10 @@ export KINET_SANITIZE=${KINET_SANITIZE:-ON}
 export KINET_BUILD_DIR=${KINET_BUILD_DIR:-$root/build-asan}
 "$root/scripts/setup.sh"
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+# The tests' helper scripts run on Debian's Python, which has the modules the
+# set-up installed; a version manager's shim earlier on PATH takes a second or
+# more to start on a busy machine, past what some stand-ins are given.
+[ -x /usr/bin/python3 ] && export PATH="/usr/bin:$PATH"
 # What the games under test cache (shader translations) stays in the build
 # folder, not in the user's own cache.
 export XDG_CACHE_HOME="$KINET_BUILD_DIR/test-cache"

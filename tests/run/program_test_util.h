@@ -181,9 +181,12 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     /// RunHeadless, keeping the program's peak resident size in `peakKb`.
+    /// A sanitizer build keeps no quarantine of freed memory here, so the
+    /// size is the game's own and not up to 256 MB of freed blocks.
     int RunHeadlessMeasured(long* peakKb, const std::string& env = "", const std::string& args = "", int seconds = 60)
     {
-        int code = RunShellMeasured(HeadlessCommand(env, args, seconds), peakKb);
+        const std::string noQuarantine = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0\" ";
+        int code = RunShellMeasured(HeadlessCommand(noQuarantine + env, args, seconds), peakKb);
         out = ReadWholeFile(dir + "/out.txt");
         return code;
     }
