@@ -15,7 +15,11 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 # The tests' helper scripts run on Debian's Python, which has the modules the
 # set-up installed; a version manager's shim earlier on PATH takes a second or
 # more to start on a busy machine, past what some stand-ins are given.
-[ -x /usr/bin/python3 ] && export PATH="/usr/bin:$PATH"
+if [ -x /usr/bin/python3 ]; then
+    mkdir -p "$KINET_BUILD_DIR/test-bin"
+    ln -sf /usr/bin/python3 "$KINET_BUILD_DIR/test-bin/python3"
+    export PATH="$KINET_BUILD_DIR/test-bin:$PATH"
+fi
 # What the games under test cache (shader translations) stays in the build
 # folder, not in the user's own cache.
 export XDG_CACHE_HOME="$KINET_BUILD_DIR/test-cache"
