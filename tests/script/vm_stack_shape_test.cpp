@@ -55,6 +55,20 @@ std::string Layouts(CCode* code)
     return joined;
 }
 
+// Runs `p` with a text as argument0: once the run is over the text has its
+// one reference again and no string handle stays live.
+void ExpectNothingKept(Program& p)
+{
+    const int32_t handles = VMStr_LiveCount();
+    RValue text;
+    RValue_InitString(&text, "kept");
+    RValue r = p.Run(1, &text);
+    RValue_Clear(&r);
+    EXPECT_EQ(text.pRefString->refCount, 1);
+    EXPECT_EQ(VMStr_LiveCount(), handles);
+    RValue_Clear(&text);
+}
+
 TEST_F(VMStackShapeTest, LayoutsAtTheEndsOfCode)
 {
     struct Case {
@@ -104,14 +118,7 @@ TEST_F(VMStackShapeTest, RunsReleaseWhatTheyLeaveOnTheStack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Program p(WithArgument(c.code));
-        const int32_t handles = VMStr_LiveCount();
-        RValue text;
-        RValue_InitString(&text, "kept");
-        RValue r = p.Run(1, &text);
-        RValue_Clear(&r);
-        EXPECT_EQ(text.pRefString->refCount, 1);
-        EXPECT_EQ(VMStr_LiveCount(), handles);
-        RValue_Clear(&text);
+        ExpectNothingKept(p);
     }
     EXPECT_TRUE(Errors().exitCodes.empty());
 }
@@ -135,14 +142,7 @@ TEST_F(VMStackShapeTest, ScriptsReleaseWhatTheyLeaveWhenTheyReturn)
         SCOPED_TRACE(c.name);
         AddScript("vmtest_leaves", WithArgument(c.script));
         Program p(WithArgument("push.v A\ncall.i vmtest_leaves 1\nret.v\n"));
-        const int32_t handles = VMStr_LiveCount();
-        RValue text;
-        RValue_InitString(&text, "kept");
-        RValue r = p.Run(1, &text);
-        RValue_Clear(&r);
-        EXPECT_EQ(text.pRefString->refCount, 1);
-        EXPECT_EQ(VMStr_LiveCount(), handles);
-        RValue_Clear(&text);
+        ExpectNothingKept(p);
         ClearScripts();
     }
     EXPECT_TRUE(Errors().exitCodes.empty());
