@@ -5,7 +5,10 @@
 // taken from the stack) makes the layout unknown, and nothing is released.
 #include "script/vm_stack_shape.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "core/rvalue.h"
 #include "script/code.h"
@@ -19,6 +22,32 @@
 namespace {
 
 using Stack = std::vector<VMStackItem>;
+
+// Where an instruction takes an item other than its type says (or one the
+// stack does not hold), the kind it wanted; null while none was wrong.
+thread_local const char* t_wrong = nullptr;
+thread_local const char* t_found = nullptr;  ///< the kind found instead; null: none left
+// Set while code is checked before it runs: scripts may still get their
+// code then, so what a call of one leaves is not known.
+thread_local bool t_checking = false;
+
+const char* ItemName(VMStackItem item)
+{
+    switch (item) {
+    case VMStackItem::Plain4: return "a 4-byte item";
+    case VMStackItem::Plain8: return "an 8-byte item";
+    case VMStackItem::Value: return "a value";
+    default: return "a text";
+    }
+}
+
+// Records that `want` was taken where the stack holds `found` (null: no item).
+bool Wrong(VMStackItem want, const VMStackItem* found)
+{
+    t_wrong = ItemName(want);
+    t_found = found != nullptr ? ItemName(*found) : nullptr;
+    return false;
+}
 
 // Deeper stacks than this are not followed (a loop that pushes each time
 // round meets itself with a different stack anyway).
@@ -48,22 +77,19 @@ bool ItemOfType(int32_t type, VMStackItem* out)
     }
 }
 
-// Takes the top item, which must be of `type`.
-bool Pop(Stack* s, int32_t type)
+bool PopItem(Stack* s, VMStackItem want)
 {
-    VMStackItem want;
-    if (!ItemOfType(type, &want) || s->empty() || s->back() != want)
-        return false;
+    if (s->empty() || s->back() != want)
+        return Wrong(want, s->empty() ? nullptr : &s->back());
     s->pop_back();
     return true;
 }
 
-bool PopItem(Stack* s, VMStackItem want)
+// Takes the top item, which must be of `type`.
+bool Pop(Stack* s, int32_t type)
 {
-    if (s->empty() || s->back() != want)
-        return false;
-    s->pop_back();
-    return true;
+    VMStackItem want;
+    return ItemOfType(type, &want) && PopItem(s, want);
 }
 
 bool Push(Stack* s, VMStackItem item)
@@ -156,22 +182,37 @@ bool Call(uint32_t word, const uint8_t* operand, Stack* s)
         if (script == nullptr)
             return false;
         argumentsStay = code == nullptr || code->bytecode == nullptr || code->bytecode->size <= 0;
+        if (argumentsStay && t_checking)
+            return false;
     }
     if (static_cast<size_t>(argc) > s->size())
-        return false;
+        return Wrong(VMStackItem::Value, nullptr);
     for (size_t i = s->size() - static_cast<size_t>(argc); i < s->size(); ++i)
         if ((*s)[i] != VMStackItem::Value)
-            return false;
+            return Wrong(VMStackItem::Value, &(*s)[i]);
     // a script without code puts its 0 on top of the arguments, which stay
     if (!argumentsStay)
         s->resize(s->size() - static_cast<size_t>(argc));
     return Push(s, VMStackItem::Value);
 }
 
-enum class Flow { Next, Branch, BranchOrNext, End, Unknown };
+enum class Flow { Next, Branch, BranchOrNext, End, Unknown, Wrong };
+
+// Where a run ends without a typed result (exit, the end of the code), the
+// top 16 bytes, when there are that many, are taken as its value: a text
+// handle there is no value.
+bool EndsWithValueOrNone(const Stack& s)
+{
+    int32_t bytes = 0;
+    for (VMStackItem item : s)
+        bytes += ItemSize(item);
+    if (bytes < 16 || s.back() != VMStackItem::Text)
+        return true;
+    return Wrong(VMStackItem::Value, &s.back());
+}
 
 // The effect of the instruction `word` on the stack and where it goes.
-Flow Apply(uint32_t word, const uint8_t* operand, Stack* s)
+Flow ApplyKnown(uint32_t word, const uint8_t* operand, Stack* s)
 {
     const int32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
     const bool typedMode = VM_Mode(word) == 0;
@@ -204,7 +245,7 @@ Flow Apply(uint32_t word, const uint8_t* operand, Stack* s)
     case H_AND: case H_OR: case H_XOR: case H_SHL: case H_SHR:
         return next(typedMode && Pop(s, t1) && Pop(s, t2) && BinaryResult(t1, t2, &item) && Push(s, item));
     case H_NEG: case H_NOT:
-        return next(typedMode && ItemOfType(t1, &item) && !s->empty() && s->back() == item);
+        return next(typedMode && ItemOfType(t1, &item) && PopItem(s, item) && Push(s, item));
     case H_SET:
         return next(VM_Mode(word) < 7 && Pop(s, t1) && Pop(s, t2) && Push(s, VMStackItem::Plain4));
     case H_B:
@@ -213,13 +254,18 @@ Flow Apply(uint32_t word, const uint8_t* operand, Stack* s)
         return PopItem(s, VMStackItem::Plain4) ? Flow::BranchOrNext : Flow::Unknown;
     case H_CALL:
         return next(Call(word, operand, s));
-    case H_RET:
-        // ret.e returns undefined, pushed first
-        if (((word >> 16) & 0xFF) == 0x0F && !Push(s, VMStackItem::Value))
+    case H_RET: {
+        // ret.e returns undefined, pushed first; a typed ret returns an item
+        // of its type, which must be on top
+        const int32_t type = (word >> 16) & 0xFF;
+        if (type == 0x0F && !Push(s, VMStackItem::Value))
             return Flow::Unknown;
+        if (type != 0x0F && ItemOfType(type, &item) && (s->empty() || s->back() != item))
+            return Wrong(item, s->empty() ? nullptr : &s->back()) ? Flow::End : Flow::Unknown;
         return Flow::End;
+    }
     case H_EXIT:
-        return Flow::End;
+        return EndsWithValueOrNone(*s) ? Flow::End : Flow::Unknown;
     case H_POPZ:
         return next(!ItemOfType(t1, &item) || PopItem(s, item));
     default:
@@ -227,27 +273,70 @@ Flow Apply(uint32_t word, const uint8_t* operand, Stack* s)
     }
 }
 
+// The instruction's name with the types it is written with ("popz.v").
+std::string Mnemonic(uint32_t word)
+{
+    std::string text = VM_OpcodeName(VM_Opcode(word));
+    switch (VM_HandlerIndex(word)) {
+    case H_BT: case H_BF: case H_CALL:
+        return text;
+    case H_CONV: case H_POP: case H_SET: case H_MUL: case H_DIV: case H_REM: case H_MOD: case H_ADD: case H_SUB:
+    case H_AND: case H_OR: case H_XOR: case H_SHL: case H_SHR:
+        return text + VM_TypeSuffix(VM_Type1(word)) + VM_TypeSuffix(VM_Type2(word));
+    default:
+        return text + VM_TypeSuffix(VM_Type1(word));
+    }
+}
+
+// Apply, telling an instruction that takes the wrong item (Wrong) from one
+// whose effect is not known here (Unknown).
+Flow Apply(uint32_t word, const uint8_t* operand, Stack* s)
+{
+    t_wrong = nullptr;
+    Flow flow = ApplyKnown(word, operand, s);
+    return flow == Flow::Unknown && t_wrong != nullptr ? Flow::Wrong : flow;
+}
+
 }  // namespace
 
-bool VM_StacksAtEnds(const uint8_t* codeData, int32_t codeSize, int32_t entryOffset,
-                     std::vector<std::vector<VMStackItem>>* ends)
+namespace {
+
+// A walk over the code from its entry, following each path with the stack
+// it holds. Where `doubts` is null the walk stops at the first doubt (an
+// unknown effect, paths meeting with different stacks, a wrong item);
+// otherwise it goes on along the other paths and records, per word, a doubt
+// that makes the stacks from there on uncertain, and the wrong items found.
+struct WalkDoubts {
+    std::vector<uint8_t> after;  ///< 1: the stacks after this word are not known
+    std::vector<uint8_t> at;     ///< 1: the stack at this word is not known
+    std::vector<std::pair<int32_t, std::string>> wrong;  ///< offset, what is wrong there
+};
+
+bool Walk(const uint8_t* codeData, int32_t codeSize, int32_t entryOffset, std::vector<Stack>* ends,
+          WalkDoubts* doubts)
 {
-    ends->clear();
-    if (codeData == nullptr || codeSize <= 0 || codeSize % 4 != 0 || entryOffset < 0 || entryOffset > codeSize ||
-        entryOffset % 4 != 0)
-        return false;
     // The stack at each word (and at the end of the code), once known.
     const size_t words = static_cast<size_t>(codeSize / 4);
     std::vector<Stack> at(words + 1);
     std::vector<bool> known(words + 1, false);
     std::vector<size_t> work;
     size_t held = 0;
+    if (doubts != nullptr) {
+        doubts->after.assign(words + 1, 0);
+        doubts->at.assign(words + 1, 0);
+    }
     auto reach = [&](int64_t pc, const Stack& s) {
         if (pc < 0 || pc > codeSize || pc % 4 != 0)
             return false;
         size_t w = static_cast<size_t>(pc / 4);
-        if (known[w])
-            return at[w] == s;
+        if (known[w]) {
+            if (at[w] == s)
+                return true;
+            if (doubts == nullptr)
+                return false;
+            doubts->at[w] = 1;
+            return true;
+        }
         held += s.size();
         if (held > kMaxItemsInAll)
             return false;
@@ -261,17 +350,21 @@ bool VM_StacksAtEnds(const uint8_t* codeData, int32_t codeSize, int32_t entryOff
         size_t w = work.back();
         work.pop_back();
         const int32_t pc = static_cast<int32_t>(w * 4);
-        if (pc == codeSize) {
-            ends->push_back(at[w]);
-            continue;
-        }
-        uint32_t word;
-        std::memcpy(&word, codeData + pc, 4);
-        int32_t extra = VM_HasExtraOperand(word) ? g_VMOperandSize[VM_Type1(word)] : 0;
-        if (pc + 4 + extra > codeSize)
-            return false;
         Stack s = at[w];
-        switch (Apply(word, codeData + pc + 4, &s)) {
+        uint32_t word = 0;
+        int32_t extra = 0;
+        Flow flow = Flow::End;
+        t_wrong = nullptr;
+        if (pc < codeSize) {
+            std::memcpy(&word, codeData + pc, 4);
+            extra = VM_HasExtraOperand(word) ? g_VMOperandSize[VM_Type1(word)] : 0;
+            if (pc + 4 + extra > codeSize)
+                return false;
+            flow = Apply(word, codeData + pc + 4, &s);
+        } else if (!EndsWithValueOrNone(s)) {
+            flow = Flow::Wrong;
+        }
+        switch (flow) {
         case Flow::Next:
             if (!reach(pc + 4 + extra, s))
                 return false;
@@ -285,12 +378,97 @@ bool VM_StacksAtEnds(const uint8_t* codeData, int32_t codeSize, int32_t entryOff
                 return false;
             break;
         case Flow::End:
-            ends->push_back(s);
+            if (ends != nullptr)
+                ends->push_back(s);
             break;
+        case Flow::Wrong:
+            if (doubts != nullptr) {
+                std::string what = pc < codeSize ? Mnemonic(word) : std::string("the end of the code");
+                what += std::string(" takes ") + t_wrong + " but ";
+                what += t_found == nullptr ? std::string("the run's stack holds no more items")
+                                           : std::string("finds ") + t_found;
+                doubts->wrong.emplace_back(pc, what);
+            }
+            [[fallthrough]];
         case Flow::Unknown:
-            return false;
+            if (doubts == nullptr)
+                return false;
+            doubts->after[w] = 1;
+            break;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+bool VM_StacksAtEnds(const uint8_t* codeData, int32_t codeSize, int32_t entryOffset,
+                     std::vector<std::vector<VMStackItem>>* ends)
+{
+    ends->clear();
+    if (codeData == nullptr || codeSize <= 0 || codeSize % 4 != 0 || entryOffset < 0 || entryOffset > codeSize ||
+        entryOffset % 4 != 0)
+        return false;
+    return Walk(codeData, codeSize, entryOffset, ends, nullptr);
+}
+
+bool VM_FindWrongItem(const uint8_t* codeData, int32_t codeSize, int32_t entryOffset, int32_t* offset,
+                      std::string* what)
+{
+    if (codeData == nullptr || codeSize <= 0 || codeSize % 4 != 0 || entryOffset < 0 || entryOffset > codeSize ||
+        entryOffset % 4 != 0)
+        return false;
+    WalkDoubts doubts;
+    t_checking = true;
+    bool walked = Walk(codeData, codeSize, entryOffset, nullptr, &doubts);
+    t_checking = false;
+    if (!walked || doubts.wrong.empty())
+        return false;
+    // Every word a doubt can reach has an uncertain stack: follow each
+    // word's possible successors from the doubts.
+    const size_t words = static_cast<size_t>(codeSize / 4);
+    std::vector<uint8_t> uncertain(doubts.at);
+    std::vector<size_t> work;
+    auto mark = [&](int64_t pc) {
+        if (pc < 0 || pc > codeSize || pc % 4 != 0)
+            return;
+        size_t w = static_cast<size_t>(pc / 4);
+        if (uncertain[w] == 0) {
+            uncertain[w] = 1;
+            work.push_back(w);
+        }
+    };
+    auto successors = [&](size_t w) {
+        const int32_t pc = static_cast<int32_t>(w * 4);
+        if (pc >= codeSize)
+            return;
+        uint32_t word;
+        std::memcpy(&word, codeData + pc, 4);
+        int32_t extra = VM_HasExtraOperand(word) ? g_VMOperandSize[VM_Type1(word)] : 0;
+        mark(pc + 4 + extra);
+        int32_t handler = VM_HandlerIndex(word);
+        if (handler == H_B || handler == H_BT || handler == H_BF || handler == H_PUSHENV || handler == H_POPENV)
+            mark(pc + 4 * int64_t{VM_BranchOffset(word)});
+    };
+    for (size_t w = 0; w <= words; ++w) {
+        if (doubts.after[w] != 0)
+            successors(w);
+        if (doubts.at[w] != 0)
+            work.push_back(w);
+    }
+    while (!work.empty()) {
+        size_t w = work.back();
+        work.pop_back();
+        successors(w);
+    }
+    const std::pair<int32_t, std::string>* first = nullptr;
+    for (const auto& wrong : doubts.wrong)
+        if (uncertain[static_cast<size_t>(wrong.first / 4)] == 0 && (first == nullptr || wrong.first < first->first))
+            first = &wrong;
+    if (first == nullptr)
+        return false;
+    *offset = first->first;
+    *what = first->second;
     return true;
 }
 

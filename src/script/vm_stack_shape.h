@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct VMExec;
@@ -23,6 +24,14 @@ enum class VMStackItem : uint8_t {
 /// reaches a place with two different stacks: nothing is then known.
 bool VM_StacksAtEnds(const uint8_t* codeData, int32_t codeSize, int32_t entryOffset,
                      std::vector<std::vector<VMStackItem>>* ends);
+
+/// Whether the code, on a path from its entry where the stack layout is
+/// certain, has an instruction take an item of another kind than its type
+/// says, or one below the bottom of the run's stack. True with the first
+/// such instruction's byte offset and what is wrong there; false where
+/// none is proven (code whose layout is not known is not judged).
+bool VM_FindWrongItem(const uint8_t* codeData, int32_t codeSize, int32_t entryOffset, int32_t* offset,
+                      std::string* what);
 
 /// Where the running code ends (the run's own code, or a script about to
 /// return), not stopped by an error: releases what the items between sp +

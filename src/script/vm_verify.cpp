@@ -9,6 +9,7 @@
 
 #include "script/code_entry.h"
 #include "script/opcodes.h"
+#include "script/vm_stack_shape.h"
 
 static bool Fail(std::string* error, int32_t offset, const char* format, long long value)
 {
@@ -102,6 +103,15 @@ bool VM_Verify(const uint8_t* code, int32_t size, int32_t entryOffset, const VMV
                 return Fail(error, off, "branch target %lld is not an instruction of this code", target);
         }
         off += 4 + (VM_HasExtraOperand(word) ? g_VMOperandSize[VM_Type1(word)] : 0);
+    }
+    // Third pass: items of the kinds each instruction takes, where the stack
+    // layout is certain.
+    int32_t wrongAt = 0;
+    std::string wrong;
+    if (VM_FindWrongItem(code, size, entryOffset, &wrongAt, &wrong)) {
+        if (error != nullptr)
+            *error = "at byte " + std::to_string(wrongAt) + ": " + wrong;
+        return false;
     }
     return true;
 }
