@@ -200,9 +200,12 @@ enum class Flow { Next, Branch, BranchOrNext, End, Unknown, Wrong };
 
 // Where a run ends without a typed result (exit, the end of the code), the
 // top 16 bytes, when there are that many, are taken as its value: a text
-// handle there is no value.
+// handle there is no value. (A script's exit takes nothing, so what it leaves
+// is still released; only the check before running refuses such an end.)
 bool EndsWithValueOrNone(const Stack& s)
 {
+    if (!t_checking)
+        return true;
     int32_t bytes = 0;
     for (VMStackItem item : s)
         bytes += ItemSize(item);
