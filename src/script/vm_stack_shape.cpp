@@ -5,7 +5,6 @@
 // taken from the stack) makes the layout unknown, and nothing is released.
 #include "script/vm_stack_shape.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
