@@ -27,7 +27,11 @@ TEST_F(StackItemKindsProgram, WrongItemsStopTheLoadWithWhatIsWrong)
     const Case cases[] = {
         {"exit over four texts", "    push.s \"a\"\n    push.s \"b\"\n    push.s \"c\"\n    push.s \"d\"\n    exit.i\n",
          "at byte 32: exit.i takes a value but finds a text"},
-        {"popz.v over an int", "    push.i 7\n    popz.v\n    exit.i\n", "at byte 8: popz.v takes a value but finds a 4-byte item"},
+        // four ints whose bottom one reads as a string kind when taken as a value
+        {"popz.v over ints", "    push.i 1\n    push.i 0\n    push.i 64\n    push.i 1\n    popz.v\n    exit.i\n",
+         "at byte 32: popz.v takes a value but finds a 4-byte item"},
+        {"ret.v over ints", "    push.i 1\n    push.i 0\n    push.i 64\n    push.i 1\n    ret.v\n",
+         "at byte 32: ret.v takes a value but finds a 4-byte item"},
         {"ret.v over a text", "    push.s \"a\"\n    ret.v\n", "at byte 8: ret.v takes a value but finds a text"},
         {"pop.v.v over an int", "    push.i 5\n    pop.v.v global.n\n    exit.i\n",
          "at byte 8: pop.v.v takes a value but finds a 4-byte item"},
