@@ -40,10 +40,12 @@ const char* ItemName(VMStackItem item)
     }
 }
 
-// Records that `want` was taken where the stack holds `found` (null: no item).
+// Records that `want` was taken where the stack holds `found`. A take from
+// the run's empty stack is not recorded: the run reports it as its own
+// error, reading nothing it should not.
 bool Wrong(VMStackItem want, const VMStackItem* found)
 {
-    t_wrong = ItemName(want);
+    t_wrong = found != nullptr ? ItemName(want) : nullptr;
     t_found = found != nullptr ? ItemName(*found) : nullptr;
     return false;
 }
@@ -387,8 +389,7 @@ bool Walk(const uint8_t* codeData, int32_t codeSize, int32_t entryOffset, std::v
             if (doubts != nullptr) {
                 std::string what = pc < codeSize ? Mnemonic(word) : std::string("the end of the code");
                 what += std::string(" takes ") + t_wrong + " but ";
-                what += t_found == nullptr ? std::string("the run's stack holds no more items")
-                                           : std::string("finds ") + t_found;
+                what += std::string("finds ") + t_found;
                 doubts->wrong.emplace_back(pc, what);
             }
             [[fallthrough]];

@@ -64,15 +64,12 @@ TEST_F(ScriptProgram, BuiltinArgumentTypeErrorIsReportedAsFatalAndEndsTheGame)
 
 // popz.v with nothing pushed reads the run's base frame, whose kind word
 // reads as unset: its ReferenceError finds no handler and ends the game
-// with the error's own text, in a game outside JavaScript mode too. (The
-// pop lies where two paths meet with different stacks, so the load check,
-// which refuses a pop it can prove finds no item, lets the code run.)
+// with the error's own text, in a game outside JavaScript mode too.
 TEST_F(ScriptProgram, PopOfAnEmptyStackEndsTheGameWithItsReferenceError)
 {
     for (const char* js : {"0", "1"}) {
         std::string source = std::string("header project=EmptyPop version=15 major=2 order=rm_a js=") + js +
-                             "\ncode RoomCode\n    push.i 0\n    bf pop\n    push.d 1\n    conv.d.v\npop:\n"
-                             "    popz.v\n" + Print("after the error") +
+                             "\ncode RoomCode\n    popz.v\n" + Print("after the error") +
                              "    exit.i\nend\nroom rm_a code=RoomCode\n";
         EXPECT_EQ(Run(source), 1) << js;
         EXPECT_NE(out.find("Unable to find a handler for exception ReferenceError: DoPopNull : Could not find variable\n"),

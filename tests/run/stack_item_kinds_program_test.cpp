@@ -37,8 +37,6 @@ TEST_F(StackItemKindsProgram, WrongItemsStopTheLoadWithWhatIsWrong)
          "at byte 8: pop.v.v takes a value but finds a 4-byte item"},
         {"conv.i.v over a value", "    push.i 1\n    conv.i.v\n    conv.i.v\n    popz.v\n    exit.i\n",
          "at byte 12: conv.i.v takes a 4-byte item but finds a value"},
-        {"popz.v on an empty stack", "    popz.v\n    exit.i\n",
-         "at byte 0: popz.v takes a value but the run's stack holds no more items"},
         {"after a branch", "    push.i 1\n    bt other\n    push.d 2\n    conv.d.v\n    popz.v\n    exit.i\nother:\n"
                            "    push.d 3\n    popz.v\n    exit.i\n",
          "popz.v takes a value but finds an 8-byte item"},

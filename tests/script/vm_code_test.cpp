@@ -215,7 +215,6 @@ TEST_F(VMCodeTest, VerifierRejectsWhatWouldMisbehave)
         {"ret.i over a value", "push.i 1\nconv.i.v\nret.i\n", "ret.i takes a 4-byte item but finds a value"},
         {"exit over texts", "push.s #1\npush.s #1\npush.s #1\npush.s #1\nexit.i\n", "exit.i takes a value but finds a text"},
         {"texts left at the end", "push.s #0\npush.s #1\npush.s #0\npush.s #1\n", "the end of the code takes a value"},
-        {"a pop below the bottom", "push.i 1\nconv.i.v\nadd.v.v\n", "add.v.v takes a value but the run's stack holds no more items"},
         {"bt over a value", "push.i 1\nconv.i.v\nbt e\ne:\n", "bt takes a 4-byte item but finds a value"},
         {"an argument that is no value", "push.i 1\ncall.i vmtest_sum 1\n", "call takes a value but finds a 4-byte item"},
         {"an index that is no int", "push.d 1\npush.v self.#100000[]\n", "push.v takes a 4-byte item but finds an 8-byte item"},
@@ -223,6 +222,8 @@ TEST_F(VMCodeTest, VerifierRejectsWhatWouldMisbehave)
         {"values meet where paths join",
          "push.i 1\nbf f\npush.i 2\nconv.i.v\nb e\nf:\npush.d 3\nconv.d.v\ne:\npopz.v\n", nullptr},
         {"a counted loop", "push.i 3\ntop:\npush.i 1\nsub.i.i\ndup.i 0\nbt top\npopz.i\n", nullptr},
+        // a take from the empty stack is the run's own error, not a misread item
+        {"a pop below the bottom", "push.i 1\nconv.i.v\nadd.v.v\n", nullptr},
         {"counters left at exit", "push.i 1\npush.i 1\npush.i 1\npush.i 1\nexit.i\n", nullptr},
         {"ret.e over other items", "push.s #1\npush.i 1\nret.e\n", nullptr},
         {"a value on texts at exit", "push.s #1\npush.s #1\npush.s #1\npush.i 1\nconv.i.v\nexit.i\n", nullptr},
