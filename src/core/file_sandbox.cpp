@@ -395,7 +395,7 @@ static bool WriteMapped(const std::string& path, const void* data, int32_t size)
 
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int32_t size)
 {
-    return size >= 0 && WriteMapped(LoadSave_SavePath(name), data, size);
+    return WriteMapped(LoadSave_SavePath(name), data, size);
 }
 
 void LoadSave_ReportUnwritten(const char* shown)
@@ -406,7 +406,7 @@ void LoadSave_ReportUnwritten(const char* shown)
 
 bool LoadSave_WriteGameFile(const char* name, const void* data, int32_t size)
 {
-    std::string path = size >= 0 ? LoadSave_SavePath(name) : std::string();
+    std::string path = LoadSave_SavePath(name);
     if (WriteMapped(path, data, size))
         return true;
     LoadSave_ReportUnwritten(path.empty() ? name : path.c_str());

@@ -66,6 +66,14 @@ int32_t ItemSize(VMStackItem item)
     }
 }
 
+int64_t StackBytes(const Stack& s)
+{
+    int64_t bytes = 0;
+    for (VMStackItem item : s)
+        bytes += ItemSize(item);
+    return bytes;
+}
+
 // The item a typed push leaves, by type; false for types that are no item.
 bool ItemOfType(int32_t type, VMStackItem* out)
 {
@@ -207,10 +215,7 @@ bool EndsWithValueOrNone(const Stack& s)
 {
     if (!t_checking)
         return true;
-    int32_t bytes = 0;
-    for (VMStackItem item : s)
-        bytes += ItemSize(item);
-    if (bytes < 16 || s.back() != VMStackItem::Text)
+    if (StackBytes(s) < 16 || s.back() != VMStackItem::Text)
         return true;
     return Wrong(VMStackItem::Value, &s.back());
 }
@@ -319,6 +324,9 @@ struct WalkDoubts {
 bool Walk(const uint8_t* codeData, int32_t codeSize, int32_t entryOffset, std::vector<Stack>* ends,
           WalkDoubts* doubts)
 {
+    if (codeData == nullptr || codeSize <= 0 || codeSize % 4 != 0 || entryOffset < 0 || entryOffset > codeSize ||
+        entryOffset % 4 != 0)
+        return false;
     // The stack at each word (and at the end of the code), once known.
     const size_t words = static_cast<size_t>(codeSize / 4);
     std::vector<Stack> at(words + 1);
@@ -409,18 +417,12 @@ bool VM_StacksAtEnds(const uint8_t* codeData, int32_t codeSize, int32_t entryOff
                      std::vector<std::vector<VMStackItem>>* ends)
 {
     ends->clear();
-    if (codeData == nullptr || codeSize <= 0 || codeSize % 4 != 0 || entryOffset < 0 || entryOffset > codeSize ||
-        entryOffset % 4 != 0)
-        return false;
     return Walk(codeData, codeSize, entryOffset, ends, nullptr);
 }
 
 bool VM_FindWrongItem(const uint8_t* codeData, int32_t codeSize, int32_t entryOffset, int32_t* offset,
                       std::string* what)
 {
-    if (codeData == nullptr || codeSize <= 0 || codeSize % 4 != 0 || entryOffset < 0 || entryOffset > codeSize ||
-        entryOffset % 4 != 0)
-        return false;
     WalkDoubts doubts;
     t_checking = true;
     bool walked = Walk(codeData, codeSize, entryOffset, nullptr, &doubts);
@@ -488,10 +490,7 @@ void VM_ReleaseLeftItems(VMExec* ctx, uint8_t* sp, int32_t taken)
     const Stack* left = nullptr;
     Stack rest;
     for (Stack& end : ends) {
-        int64_t bytes = 0;
-        for (VMStackItem item : end)
-            bytes += ItemSize(item);
-        if (bytes != total)
+        if (StackBytes(end) != total)
             continue;
         if (taken > 0) {
             if (end.empty() || ItemSize(end.back()) != taken)

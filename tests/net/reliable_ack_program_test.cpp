@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "net_test_support.h"
+#include "reliable_send_game.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
 
@@ -39,22 +40,12 @@ body = struct.pack('<I', 0) + text
 u.sendto(struct.pack('<I', crc(body)) + body, game)
 )");
     const std::string peerPort = peer.Ready();
-    const std::string create = Store("self.s", "network_create_socket", {"1"}) +
-                               Do("network_set_config", {"2", "self.s"}) +
-                               Store("self.b", "buffer_create", {"1", "1", "1"}) + Do("buffer_write", {"self.b", "1", "7"}) +
-                               Do("network_send_udp", {"self.s", "\"127.0.0.1\"", peerPort, "self.b", "1"}) +
-                               "    push.i 0\n    pop.v.i self.frames\n";
     // The peer's report ends the game; so do thirty seconds without it.
     const std::string network = "    push.s \"buffer\"\n    conv.s.v\n    push.v builtin.async_load\n"
                                 "    call.i ds_map_find_value 2\n    pop.v.v self.got\n" +
                                 ShowCall("buffer_read", {"self.got", "11"}) + Do("game_end");
-    // A 64 x 64 window: the game runs frames while it waits, and drawing a
-    // 640 x 480 one cost the sanitized build most of a core.
-    WriteGame("header project=RelyAck version=15 major=2 speed=60 order=rm_a window=64x64\ncode A_Create\n" + create +
-              "    exit.i\nend\ncode A_Network\n" + network + "    exit.i\nend\ncode A_Step\n" +
-              OnCall(1800, "    push.s \"no report\"\n    conv.s.v\n" + Show() + Do("game_end")) +
-              "    exit.i\nend\nobject obj_a\nevent obj_a create 0 A_Create\nevent obj_a step 0 A_Step\n"
-              "event obj_a other 68 A_Network\nroom rm_a speed=60 width=64 height=64\ninstance rm_a obj_a 0 0\n");
+    WriteGame(net_test::ReliableSendGame(
+        "RelyAck", peerPort, network, OnCall(1800, "    push.s \"no report\"\n    conv.s.v\n" + Show() + Do("game_end"))));
     ASSERT_EQ(RunHeadless(), 0) << out;
     // The data packet was number 1; the acknowledgement of the peer's number
     // 500 is number 2, sent once and then again, unchanged.

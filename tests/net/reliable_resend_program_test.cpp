@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "net_test_support.h"
+#include "reliable_send_game.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
 
@@ -35,17 +36,8 @@ print('%d sends' % sends)
 u.sendto(rely(1, 1, b'stop\0'), game)
 )");
     const std::string peerPort = peer.Ready();
-    const std::string create = Store("self.s", "network_create_socket", {"1"}) +
-                               Do("network_set_config", {"2", "self.s"}) +
-                               Store("self.b", "buffer_create", {"1", "1", "1"}) + Do("buffer_write", {"self.b", "1", "7"}) +
-                               Do("network_send_udp", {"self.s", "\"127.0.0.1\"", peerPort, "self.b", "1"}) +
-                               "    push.i 0\n    pop.v.i self.frames\n";
     // The peer's packet ends the game; so do two game minutes without it.
-    WriteGame("header project=RelyResend version=15 major=2 speed=60 order=rm_a window=64x64\ncode A_Create\n" +
-              create + "    exit.i\nend\ncode A_Network\n" + Do("game_end") + "    exit.i\nend\ncode A_Step\n" +
-              OnCall(7200, Do("game_end")) +
-              "    exit.i\nend\nobject obj_a\nevent obj_a create 0 A_Create\nevent obj_a step 0 A_Step\n"
-              "event obj_a other 68 A_Network\nroom rm_a speed=60 width=64 height=64\ninstance rm_a obj_a 0 0\n");
+    WriteGame(net_test::ReliableSendGame("RelyResend", peerPort, Do("game_end"), OnCall(7200, Do("game_end"))));
     const std::string env = "LD_PRELOAD='" + TestBinaryDir() + "/tests/fast_clock.so' KINET_CLOCK_SPEED=20 "
                             "ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"";
     ASSERT_EQ(RunHeadless(env), 0) << ReadWholeFile(dir + "/stderr.txt");

@@ -379,9 +379,7 @@ struct Parser {
                                  std::vector<pkgbuild::RoomBackground>& list = pkg.rooms[room].backgrounds;
                                  if (!ListHasRoom(list.size(), "backgrounds"))
                                      return false;
-                                 for (size_t i = 0; i < pkg.backgrounds.size(); ++i)
-                                     if (pkg.backgrounds[i].name == background)
-                                         b.index = static_cast<int32_t>(i);
+                                 b.index = IndexNamed(pkg.backgrounds, background);
                                  if (b.index < 0)
                                      return Fail("roombackground names unknown background '" + background + "'");
                                  list.push_back(b);
@@ -431,14 +429,17 @@ struct Parser {
         return true;
     }
 
-    // The index of the object declared under `name`, or -1.
-    int32_t ObjectIndex(const std::string& name) const
+    // The index of the entry of `list` (objects, backgrounds, timelines ...)
+    // declared under `name`, or -1; names are unique within a kind.
+    template <typename T>
+    static int32_t IndexNamed(const std::vector<T>& list, const std::string& name)
     {
-        for (size_t i = 0; i < pkg.objects.size(); ++i)
-            if (pkg.objects[i].name == name)
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name == name)
                 return static_cast<int32_t>(i);
         return -1;
     }
+    int32_t ObjectIndex(const std::string& name) const { return IndexNamed(pkg.objects, name); }
 
     // instance ROOM OBJECT X Y [id=N] [code=NAME]
     bool InstanceLine(const std::vector<std::string>& words)
@@ -689,16 +690,13 @@ struct Parser {
         }
         for (const MomentEntry& m : moments) {
             line = m.line;
-            pkgbuild::TimelineDef* timeline = nullptr;
-            for (pkgbuild::TimelineDef& t : pkg.timelines)
-                if (t.name == m.timeline)
-                    timeline = &t;
-            if (timeline == nullptr)
+            int32_t timeline = IndexNamed(pkg.timelines, m.timeline);
+            if (timeline < 0)
                 return Fail("unknown timeline '" + m.timeline + "'");
             int32_t code = pkg.FindCode(m.code);
             if (code < 0)
                 return Fail("unknown code '" + m.code + "'");
-            timeline->moments.emplace_back(m.step, code);
+            pkg.timelines[static_cast<size_t>(timeline)].moments.emplace_back(m.step, code);
         }
         for (const LaterName& rc : roomCode) {
             line = rc.line;
