@@ -25,6 +25,12 @@ struct BuildResult {
     std::string out;
 };
 
+struct RefusalCase {
+    const char* what;
+    std::string source;
+    std::string message;  // the whole line on standard error
+};
+
 class KpkgProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,6 +68,19 @@ protected:
     }
 
     bool Written() { return std::ifstream(dir + "/game.win").good(); }
+
+    // Each case's source is refused with its message alone, and no package is written.
+    template <typename Cases>
+    void ExpectRefused(const Cases& cases)
+    {
+        for (const RefusalCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            BuildResult r = Build(c.source);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.err, c.message + "\n");
+            EXPECT_FALSE(Written());
+        }
+    }
 
     std::string dir;
 };
@@ -158,12 +177,6 @@ TEST_F(KpkgProgram, JavaScriptModeHelpersAreNotCountChecked)
     EXPECT_EQ(Play(), "2\n7\n");
 }
 
-struct RefusalCase {
-    const char* what;
-    std::string source;
-    std::string message;  // the whole line on standard error
-};
-
 // Every refusal names the line at fault, also for names resolved once the
 // whole source is read, and a name declared twice is refused.
 TEST_F(KpkgProgram, RefusalsNameTheirLine)
@@ -232,13 +245,7 @@ TEST_F(KpkgProgram, RefusalsNameTheirLine)
         {"a background image that is no PNG", head + "background bg image=game.kpkg\nroom rm code=c1\n",
          "kpkg: game.kpkg: line 5: background image 'game.kpkg' is no readable PNG image"},
     };
-    for (const RefusalCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        BuildResult r = Build(c.source);
-        EXPECT_EQ(r.code, 1);
-        EXPECT_EQ(r.err, c.message + "\n");
-        EXPECT_FALSE(Written());
-    }
+    ExpectRefused(cases);
 }
 
 // A tile set's image named on its background line is packed into the game:
@@ -386,13 +393,7 @@ TEST_F(KpkgProgram, RoomAndTimelineNamesMayBeUsedBeforeTheirLines)
         {"an instance of an object declared nowhere", head + "instance rm_main obj_x 0 0\nroom rm_main\n",
          "kpkg: game.kpkg: line 2: instance names unknown object 'obj_x'"},
     };
-    for (const RefusalCase& c : nowhere) {
-        SCOPED_TRACE(c.what);
-        BuildResult refused = Build(c.source);
-        EXPECT_EQ(refused.code, 1);
-        EXPECT_EQ(refused.err, c.message + "\n");
-        EXPECT_FALSE(Written());
-    }
+    ExpectRefused(nowhere);
 }
 
 // --help answers with the usage on standard output; a command line kpkg does
